@@ -2,10 +2,16 @@
 
 #include "shell/texts.h"
 
+#include <QColor>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
+#include <QPen>
 #include <QPlainTextEdit>
+#include <QPointF>
 #include <QPushButton>
+#include <QRectF>
 
 namespace {
 

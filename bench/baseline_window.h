@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class QPaintEvent;
 class QPushButton;
 
 // The same window written as bare Qt, with no layers: the yardstick for the

@@ -1,9 +1,15 @@
 #include "support/ring_model.h"
 #include "support/x_session.h"
 
+#include <QColor>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
 #include <QRegularExpression>
+#include <QSize>
 #include <QTest>
 #include <QThread>
 

@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QPointF>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>

@@ -3,8 +3,19 @@
 #include "support/ring_probe.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QImage>
 #include <QPaintEvent>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QRegion>
 #include <QScreen>
+#include <QSize>
+#include <QSizeF>
 #include <QStyleFactory>
 #include <QTest>
 

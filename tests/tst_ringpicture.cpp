@@ -1,7 +1,12 @@
 #include "support/ring_model.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QCoreApplication>
 #include <QDir>
+#include <QImage>
+#include <QPoint>
+#include <QPointF>
 #include <QStyleFactory>
 #include <QTest>
 

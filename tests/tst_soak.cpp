@@ -3,7 +3,9 @@
 #include "support/tarvelo_window.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>

@@ -2,9 +2,15 @@
 #include "support/ring_model.h"
 #include "support/tarvelo_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPalette>
+#include <QPointF>
 #include <QRandomGenerator>
+#include <QRect>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>

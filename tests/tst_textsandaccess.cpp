@@ -4,11 +4,18 @@
 #include "support/tarvelo_window.h"
 
 #include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
+#include <QColor>
 #include <QCryptographicHash>
+#include <QImage>
+#include <QPalette>
+#include <QRect>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QWidget>
 
 #include <map>
 #include <optional>

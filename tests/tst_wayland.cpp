@@ -2,6 +2,9 @@
 #include "support/wayland_session.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QPointF>
+#include <QSize>
 #include <QTest>
 
 // The real binary on a real headless Wayland compositor: its size, the idle

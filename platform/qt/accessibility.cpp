@@ -6,9 +6,13 @@
 #include "platform/qt/text_box.h"
 #include "platform/qt/text_box_accessible.h"
 
+#include <QAccessible>
+#include <QAccessibleApplication>
+#include <QAccessibleInterface>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QWidget>
 
 #include <algorithm>
 

@@ -5,6 +5,7 @@
 #include "platform/qt/reader_events.h"
 
 #include <QAccessible>
+#include <QAccessibleStateChangeEvent>
 #include <QPushButton>
 
 namespace platform::qt {

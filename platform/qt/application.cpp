@@ -11,6 +11,7 @@
 #include "platform/quoted.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QStyleHints>
 
 #include <cerrno>

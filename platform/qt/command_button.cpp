@@ -2,10 +2,16 @@
 
 #include "platform/qt/qt_colour.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
+#include <QRect>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QWidget>
 #include <qdrawutil.h>
 
 namespace platform::qt {

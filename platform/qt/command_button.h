@@ -2,7 +2,12 @@
 
 #include "platform/control.h"
 
+#include <QColor>
 #include <QPushButton>
+#include <QWidget>
+
+class QKeyEvent;
+class QPaintEvent;
 
 namespace platform::qt {
 

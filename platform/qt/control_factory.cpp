@@ -9,7 +9,11 @@
 #include "platform/qt/text_box.h"
 #include "platform/twips.h"
 
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRect>
 #include <QScrollBar>
+#include <QWidget>
 
 namespace platform::qt {
 

@@ -4,6 +4,7 @@
 #include "platform/quoted.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 

@@ -1,5 +1,7 @@
 #include "platform/qt/frame_hints.h"
 
+#include <QWidget>
+
 namespace platform::qt {
 
 // Qt's window flags say all there is to say to this window system.

@@ -4,9 +4,19 @@
 #include "platform/runtime_error.h"
 #include "platform/twips.h"
 
+#include <QColor>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
+#include <QPen>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QResizeEvent>
+#include <QSize>
+#include <QTransform>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>

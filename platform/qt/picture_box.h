@@ -2,11 +2,19 @@
 
 #include "platform/surface.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QImage>
 #include <QPainterPath>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+#include <QWidget>
 
 #include <vector>
+
+class QPaintEvent;
+class QResizeEvent;
 
 namespace platform::qt {
 

@@ -1,6 +1,7 @@
 #include "platform/qt/reader_events.h"
 
 #include <QAccessible>
+#include <QAccessibleInterface>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>

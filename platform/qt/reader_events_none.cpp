@@ -1,5 +1,7 @@
 #include "platform/qt/reader_events.h"
 
+#include <QWidget>
+
 namespace platform::qt {
 
 // Qt's own accessibility events tell this platform's screen readers all they need.

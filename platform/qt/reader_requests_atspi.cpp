@@ -1,6 +1,8 @@
 #include "platform/qt/reader_requests.h"
 
 #include <QAccessible>
+#include <QAccessibleInterface>
+#include <QAccessibleTextInterface>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>

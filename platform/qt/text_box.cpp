@@ -1,6 +1,9 @@
 #include "platform/qt/text_box.h"
 
+#include <QPointF>
+#include <QRectF>
 #include <QTextBlock>
+#include <QWidget>
 
 namespace platform::qt {
 

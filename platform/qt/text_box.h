@@ -3,6 +3,9 @@
 #include "platform/control.h"
 
 #include <QPlainTextEdit>
+#include <QRectF>
+#include <QTextBlock>
+#include <QWidget>
 
 #include <string>
 

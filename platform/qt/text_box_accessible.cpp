@@ -2,8 +2,16 @@
 
 #include "platform/qt/text_box.h"
 
+#include <QAccessible>
+#include <QAccessibleTextInterface>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
+#include <QTextLine>
 
 #include <algorithm>
 

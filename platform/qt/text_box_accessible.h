@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QAccessibleWidget>
+#include <QPoint>
+#include <QRect>
 
 class QTextCursor;
 

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
+#include <QSize>
 #include <QWidget>
 
 namespace platform::qt {

@@ -1,6 +1,7 @@
 #include "support/resident_memory.h"
 
 #include <QFile>
+#include <QIODevice>
 
 #include <unistd.h>
 

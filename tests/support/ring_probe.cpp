@@ -5,6 +5,8 @@
 #include <numbers>
 #include <vector>
 
+#include <QPoint>
+
 namespace {
 
 QColor PixelAt(const QImage &image, QPointF logical)

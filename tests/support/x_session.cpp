@@ -1,6 +1,8 @@
 #include "x_session.h"
 
 #include <QDeadlineTimer>
+#include <QPoint>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 QString RunTool(const QString &program, const QStringList &arguments, int timeoutMs)
