@@ -57,11 +57,15 @@ done
 convert=$(command -v convert-im6.q16 || command -v /usr/bin/convert)
 compare=$(command -v compare-im6.q16 || command -v /usr/bin/compare)
 icons="$tree/usr/share/icons/hicolor"
-differ=$("$compare" -metric AE "$icon" "$icons/32x32/apps/$app_id.png" null: 2>&1 || true)
-[ "$differ" = 0 ] || fail "32x32 icon differs from the window's in $differ pixels"
+# ImageMagick 6 says a count of 0 as "0"; 7 adds the normalized figure, "0 (0)".
+same() {
+    differ=$("$compare" -metric AE "$1" "$2" null: 2>&1 || true)
+    [[ $differ =~ ^0(\ \(0\))?$ ]]
+}
+same "$icon" "$icons/32x32/apps/$app_id.png" ||
+    fail "32x32 icon differs from the window's: $differ pixels"
 "$convert" "$icons/64x64/apps/$app_id.png" -sample 50% "PNG32:$work/halved.png"
-differ=$("$compare" -metric AE "$icon" "$work/halved.png" null: 2>&1 || true)
-[ "$differ" = 0 ] || fail "64x64 icon is not the window's doubled: $differ pixels"
+same "$icon" "$work/halved.png" || fail "64x64 icon is not the window's doubled: $differ pixels"
 size=$("$convert" "$icons/64x64/apps/$app_id.png" -format '%wx%h' info:)
 [ "$size" = 64x64 ] || fail "64x64 icon is $size"
 
