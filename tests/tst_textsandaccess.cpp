@@ -14,6 +14,7 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -49,6 +50,8 @@ private slots:
     void tabWalksTheDescribedOrder();
     void spaceOnStartRunsTheAnimation();
     void typingChangesNothing();
+    void wordMovesPassLineEnds_data();
+    void wordMovesPassLineEnds();
     void screenReaderSeesRolesAndNames_data();
     void screenReaderSeesRolesAndNames();
 };
@@ -227,6 +230,46 @@ void tst_TextsAndAccess::typingChangesNothing()
     QVERIFY(!window.timer().Enabled());
     QCOMPARE(window.step(), std::optional<int>(0));
     QCOMPARE(window.picture().persistentImage(), picture);
+}
+
+// The first line ends at 56: "… от три \n", the second begins with
+// "концентрични " (57 to 70); the text ends at 1012 with a line break.
+void tst_TextsAndAccess::wordMovesPassLineEnds_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("to");
+    const int word = Qt::ControlModifier, select = Qt::ControlModifier | Qt::ShiftModifier;
+    const int right = Qt::Key_Right, left = Qt::Key_Left;
+    QTest::newRow("right, within a line") << 0 << right << word << 12 << 12;
+    QTest::newRow("right, over a line's last word") << 52 << right << word << 57 << 57;
+    QTest::newRow("right, from a line's end") << 56 << right << word << 70 << 70;
+    QTest::newRow("right, selecting") << 52 << right << select << 52 << 57;
+    QTest::newRow("right, to the end") << 1010 << right << word << 1012 << 1012;
+    QTest::newRow("left, within a line") << 70 << left << word << 57 << 57;
+    QTest::newRow("left, back over a line's end") << 57 << left << word << 52 << 52;
+    QTest::newRow("left, selecting") << 57 << left << select << 57 << 52;
+    QTest::newRow("left, at the start") << 0 << left << word << 0 << 0;
+}
+
+void tst_TextsAndAccess::wordMovesPassLineEnds()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, anchor);
+    QFETCH(int, to);
+    TarveloWindow window;
+    QVERIFY(window.Open());
+    TextBox &description = Box(window, 0);
+    QTextCursor cursor = description.textCursor();
+    cursor.setPosition(from);
+    description.setTextCursor(cursor);
+    QTest::keyClick(&description, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(description.textCursor().anchor(), anchor);
+    QCOMPARE(description.textCursor().position(), to);
 }
 
 void tst_TextsAndAccess::screenReaderSeesRolesAndNames_data()

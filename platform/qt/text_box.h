@@ -9,6 +9,8 @@
 
 #include <string>
 
+class QKeyEvent;
+
 namespace platform::qt {
 
 // A multi-line text box. It keeps its text exactly as given, line ends
@@ -24,6 +26,9 @@ public:
     // Where a paragraph stands in the viewport, scrolled out of view or not:
     // the editor itself places only the ones it shows.
     QRectF BlockRect(const QTextBlock &block) const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::string text_;

@@ -31,8 +31,8 @@ bool EndsSentence(QChar character)
 
 // Whether a unit of this kind begins at `at`, inside the text. A word or a
 // sentence takes the spaces after it along, as AT-SPI's word and sentence
-// starts do; a line break is a word of its own, so that the caret's move over
-// it, at the end of a line, has something to say.
+// starts do; a line break is a word of its own, so that no word reaches over
+// two lines.
 bool StartsUnit(const QString &text, int at, QAccessible::TextBoundaryType boundary)
 {
     switch (boundary) {

@@ -53,7 +53,7 @@ UNITS = [
     (B.TEXT_BOUNDARY_WORD_START, 0, (0, 12), None, (12, 18)),
     (B.TEXT_BOUNDARY_WORD_END, 11, (0, 12), None, (12, 18)),
     (B.TEXT_BOUNDARY_WORD_START, 500, (496, 507), (494, 496), (507, 508)),
-    # Where Ctrl+Right stops at a line's end: the break is a word of its own.
+    # At a line's end: the break is a word of its own.
     (B.TEXT_BOUNDARY_WORD_START, 56, (56, 57), (52, 56), (57, 70)),
     (B.TEXT_BOUNDARY_WORD_START, 1012, (1011, 1012), (1001, 1011), None),
     (B.TEXT_BOUNDARY_SENTENCE_START, -1, (855, 1012), (750, 855), None),
