@@ -11,6 +11,7 @@ def check(condition, what):
     else:
         failed += 1
         print("FAIL:", what, flush=True)
+    return condition
 
 
 def close():

@@ -1,0 +1,182 @@
+"""What Orca itself says of Tarvelo, word for word.
+
+Runs the real screen reader against the real binary, presses keys as a user
+would, and reads what Orca spoke from its debug log: one row a promise the
+README makes. Orca's wording differs between versions (43 in Debian 12, 48 in
+Debian 13, 51 in Debian testing): those differences are data below.
+"""
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import tally  # noqa: E402
+from tally import check  # noqa: E402
+
+RUNNING = "Рекламата работи."
+STOPPED = "Рекламата е спряна."
+START = "Пуска рекламата."
+STOP = "Спира рекламата и връща началната картина."
+WINDOW = "Светеща реклама от три концентрични окръжности."
+PICTURE = ("Три концентрични окръжности. Докато рекламата работи, те се изпълват с червена, "
+           "зелена и синя дъга. ")
+FIRST_LINE = "Разглеждаме модел на светеща реклама състояща се от три "
+# What Orca says of the window, of the drawing area, of a button and of a line,
+# by version: from 48 a button is a "button", the window's description goes
+# unsaid and a line read whole ends with its break; from 51 the window is no
+# "frame" and names end without a full stop.
+WORDING = {
+    43: {"window": ["Tarvelo frame.", WINDOW, "Описание read only text.", FIRST_LINE],
+         "picture": ["Светеща реклама image.", PICTURE + STOPPED],
+         "button": "push button.", "text": "Описание read only text.", "line end": ""},
+    48: {"window": ["Tarvelo frame", "Описание read only text.", FIRST_LINE + "\n"],
+         "picture": ["Светеща реклама image " + PICTURE + STOPPED],
+         "button": "button.", "text": "Описание read only text.", "line end": "\n"},
+    51: {"window": ["Tarvelo", "Описание read only text", FIRST_LINE],
+         "picture": ["Светеща реклама image " + PICTURE + STOPPED],
+         "button": "button", "text": "Описание read only text", "line end": "\n"},
+}
+# Rows a version is known to fail, with the reason: said as XFAIL, and as a
+# failure once they pass.
+KNOWN = {
+    51: {"Space on Start": "Orca 51 says nothing of the pressed button's new description",
+         "Space on Stop": "Orca 51 says nothing of the pressed button's new description"},
+}
+# Ctrl+Right through the description's first three lines: every press says
+# the word it moved over, the last word of a line included; then back.
+WORDS = ("Разглеждаме модел на светеща реклама състояща се от три концентрични окръжности . "
+         "Всяка отделна окръжност е оцветена в различен цвят и може да се разглежда като "
+         "съставена").split()
+APHORISM = "Неприятното"
+LINE_BUFFERED = """
+import builtins, runpy, sys
+plain_open = builtins.open
+def line_buffered(file, mode="r", *rest, **named):
+    if file == sys.argv[-1] and mode == "w":
+        return plain_open(file, mode, 1)
+    return plain_open(file, mode, *rest, **named)
+builtins.open = line_buffered
+sys.argv = sys.argv[1:]
+runpy.run_path(sys.argv[0], run_name="__main__")
+"""
+# Orca's echo of the keys pressed here, which no row is about.
+ECHOES = {"tab", "space", "left control", "plus"}
+SPOKEN = re.compile(r"SPEECH OUTPUT: '([^']*)'")
+
+
+def rows(words):
+    """The promises: a name, the keys pressed, and what Orca then says."""
+    button, text = words["button"], words["text"]
+    first_line = FIRST_LINE if words["window"][-1] == FIRST_LINE else FIRST_LINE + "\n"
+    return [
+        ("the window, focus in the description", [], words["window"]),
+        ("Tab to the drawing area", ["Tab"], words["picture"]),
+        ("Tab to Start", ["Tab"], [f"Стартирай {button}", f"{START} {STOPPED}"]),
+        ("Space on Start", ["space"], [f"{START} {RUNNING}"]),
+        ("three seconds of ticks", [], []),
+        ("Tab to Stop", ["Tab"], [f"Спри {button}", f"{STOP} {RUNNING}"]),
+        ("Space on Stop", ["space"], [f"{STOP} {STOPPED}"]),
+        ("Tab back to the description", ["Tab"], [text, first_line]),
+    ] + [(f"Ctrl+Right over {word!r}", ["ctrl+Right"], [word]) for word in WORDS] + [
+        ("Ctrl+Left over 'съставена'", ["ctrl+Left"], ["съставена"]),
+        ("Ctrl+Left back over a line's end", ["ctrl+Left"], ["като"]),
+        ("Down to the next line", ["Down"],
+         ["съставена от две октантни взаимно допълващи се дъги. " + words["line end"]]),
+    ]
+
+
+class Orca:
+    """Orca on this session, its speech read from its debug log."""
+
+    def __init__(self, folder):
+        self.log = pathlib.Path(folder) / "orca.log"
+        self.log.touch()
+        self.read = 0
+        # Orca writes its log through a buffer, a page at a time: run with the
+        # log line-buffered, each line is there as it is said.
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", "-c", LINE_BUFFERED, shutil.which("orca"), "--user-prefs", folder,
+             "--debug-file", str(self.log)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def said(self):
+        """What Orca spoke since the last call, less its echo of the keys."""
+        text = self.log.read_text(errors="replace")
+        new, self.read = text[self.read:], len(text)
+        # A line of speech goes on, indented, on the log's next lines.
+        return [re.sub(r"\n +", "\n", line) for line in SPOKEN.findall(new)
+                if line.strip() not in ECHOES]
+
+    def hear(self, expected, seconds):
+        """What Orca says until it has said what is expected, or for `seconds`."""
+        said = []
+        end = time.monotonic() + seconds
+        while time.monotonic() < end and (not expected or said != expected):
+            time.sleep(0.05)
+            said += self.said()
+        return said
+
+
+def press(key):
+    """Each key held a moment, as fingers do: Orca reads them from its own events."""
+    keys = ["Control_L", key.removeprefix("ctrl+")] if key.startswith("ctrl+") else [key]
+    for action, order in (("keydown", keys), ("keyup", reversed(keys))):
+        for name in order:
+            subprocess.run(["xdotool", action, name], check=True)
+            time.sleep(0.1)
+
+
+def check_row(version, name, right, what):
+    reason = KNOWN.get(version, {}).get(name)
+    if reason and not right:
+        print(f"XFAIL: {name}: {reason}")
+        return
+    check(right and not reason, f"{what}{' (known to fail: passes now)' if reason else ''}")
+
+
+def main():
+    version = int(re.search(r"\d+", subprocess.run(["orca", "--version"], capture_output=True,
+                                                   text=True).stdout).group())
+    words = WORDING.get(version, WORDING[max(WORDING)])
+    started = time.monotonic()
+    with tempfile.TemporaryDirectory() as folder:
+        orca = Orca(folder)
+        if not check(orca.hear(["Screen reader on."], 60) == ["Screen reader on."], "Orca starts"):
+            print(orca.log.read_text(errors="replace")[-2000:])
+        environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        program = subprocess.Popen([os.environ["TARVELO_BINARY"]], env=environment)
+        try:
+            # No window manager here: the window is given the focus as one would.
+            window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                     str(program.pid), "--name", "Tarvelo"], capture_output=True,
+                                    text=True, timeout=20).stdout.split()
+            subprocess.run(["xdotool", "windowfocus", "--sync", window[-1]], check=True)
+            for name, keys, expected in rows(words):
+                for key in keys:
+                    press(key)
+                said = orca.hear(expected, 5 if expected else 3)
+                check_row(version, name, said == expected, f"{name}: said {said}, not {expected}")
+            # Say-all from the top of the description reads it whole, and
+            # never the hidden aphorism.
+            press("ctrl+Home")
+            orca.hear([FIRST_LINE], 8)
+            press("KP_Add")
+            said = " ".join(" ".join(orca.hear([], 3)).split())
+            check(said.startswith(FIRST_LINE.strip()) and "Тема на проекта: Tarvelo." in said
+                  and said.endswith("окръжност."), f"say-all reads the description: {said!r}")
+            check(APHORISM not in said, "say-all never reads the hidden aphorism")
+        finally:
+            program.terminate()
+            program.wait(10)
+            orca.process.kill()
+            orca.process.wait(10)
+    print(f"Orca {version}, {time.monotonic() - started:.0f} s")
+    return tally.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
