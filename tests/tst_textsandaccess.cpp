@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QRect>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTextBlock>
@@ -236,6 +237,7 @@ void tst_TextsAndAccess::typingChangesNothing()
 // "концентрични " (57 to 70); the text ends at 1012 with a line break.
 void tst_TextsAndAccess::wordMovesPassLineEnds_data()
 {
+    QTest::addColumn<int>("selectedFrom");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
@@ -243,19 +245,23 @@ void tst_TextsAndAccess::wordMovesPassLineEnds_data()
     QTest::addColumn<int>("to");
     const int word = Qt::ControlModifier, select = Qt::ControlModifier | Qt::ShiftModifier;
     const int right = Qt::Key_Right, left = Qt::Key_Left;
-    QTest::newRow("right, within a line") << 0 << right << word << 12 << 12;
-    QTest::newRow("right, over a line's last word") << 52 << right << word << 57 << 57;
-    QTest::newRow("right, from a line's end") << 56 << right << word << 70 << 70;
-    QTest::newRow("right, selecting") << 52 << right << select << 52 << 57;
-    QTest::newRow("right, to the end") << 1010 << right << word << 1012 << 1012;
-    QTest::newRow("left, within a line") << 70 << left << word << 57 << 57;
-    QTest::newRow("left, back over a line's end") << 57 << left << word << 52 << 52;
-    QTest::newRow("left, selecting") << 57 << left << select << 57 << 52;
-    QTest::newRow("left, at the start") << 0 << left << word << 0 << 0;
+    QTest::newRow("right, within a line") << 0 << 0 << right << word << 12 << 12;
+    QTest::newRow("right, over a line's last word") << 52 << 52 << right << word << 57 << 57;
+    QTest::newRow("right, from a line's end") << 56 << 56 << right << word << 70 << 70;
+    QTest::newRow("right, selecting") << 52 << 52 << right << select << 52 << 57;
+    QTest::newRow("right, to the end") << 1010 << 1010 << right << word << 1012 << 1012;
+    QTest::newRow("left, within a line") << 70 << 70 << left << word << 57 << 57;
+    QTest::newRow("left, back over a line's end") << 57 << 57 << left << word << 52 << 52;
+    QTest::newRow("left, selecting") << 57 << 57 << left << select << 57 << 52;
+    QTest::newRow("left, at the start") << 0 << 0 << left << word << 0 << 0;
+    QTest::newRow("right, selecting on from a line's end")
+        << 52 << 56 << right << select << 52 << 70;
+    QTest::newRow("right, to a line out of view") << 993 << 993 << right << word << 1001 << 1001;
 }
 
 void tst_TextsAndAccess::wordMovesPassLineEnds()
 {
+    QFETCH(int, selectedFrom);
     QFETCH(int, from);
     QFETCH(int, key);
     QFETCH(int, modifiers);
@@ -265,11 +271,14 @@ void tst_TextsAndAccess::wordMovesPassLineEnds()
     QVERIFY(window.Open());
     TextBox &description = Box(window, 0);
     QTextCursor cursor = description.textCursor();
-    cursor.setPosition(from);
+    cursor.setPosition(selectedFrom);
+    cursor.setPosition(from, QTextCursor::KeepAnchor);
     description.setTextCursor(cursor);
+    description.verticalScrollBar()->setValue(0);
     QTest::keyClick(&description, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(description.textCursor().anchor(), anchor);
     QCOMPARE(description.textCursor().position(), to);
+    QVERIFY(description.viewport()->rect().contains(description.cursorRect()));
 }
 
 void tst_TextsAndAccess::screenReaderSeesRolesAndNames_data()

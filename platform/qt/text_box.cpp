@@ -43,10 +43,8 @@ void TextBox::keyPressEvent(QKeyEvent *event)
         if (!atLineEnd && !passed.selectedText().trimmed().isEmpty())
             break;
     }
-    // One move, so that a reader hears of one.
+    // One move, so that a reader hears of one; in view, as Qt's own.
     setTextCursor(cursor);
-    ensureCursorVisible();
-    event->accept();
 }
 
 QRectF TextBox::BlockRect(const QTextBlock &block) const
