@@ -72,7 +72,6 @@ SPOKEN = re.compile(r"SPEECH OUTPUT: '([^']*)'")
 def rows(words):
     """The promises: a name, the keys pressed, and what Orca then says."""
     button, text = words["button"], words["text"]
-    first_line = FIRST_LINE if words["window"][-1] == FIRST_LINE else FIRST_LINE + "\n"
     return [
         ("the window, focus in the description", [], words["window"]),
         ("Tab to the drawing area", ["Tab"], words["picture"]),
@@ -81,7 +80,8 @@ def rows(words):
         ("three seconds of ticks", [], []),
         ("Tab to Stop", ["Tab"], [f"Спри {button}", f"{STOP} {RUNNING}"]),
         ("Space on Stop", ["space"], [f"{STOP} {STOPPED}"]),
-        ("Tab back to the description", ["Tab"], [text, first_line]),
+        # Back in the description, its first line as when the window opened.
+        ("Tab back to the description", ["Tab"], [text, words["window"][-1]]),
     ] + [(f"Ctrl+Right over {word!r}", ["ctrl+Right"], [word]) for word in WORDS] + [
         ("Ctrl+Left over 'съставена'", ["ctrl+Left"], ["съставена"]),
         ("Ctrl+Left back over a line's end", ["ctrl+Left"], ["като"]),
