@@ -6,6 +6,9 @@
 
 #include <QAccessible>
 #include <QAccessibleStateChangeEvent>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QAccessibleAnnouncementEvent>
+#endif
 #include <QPushButton>
 
 namespace platform::qt {
@@ -29,7 +32,10 @@ void AnimationRelay::Follow(FormTimer &timer)
         if (auto *button = qobject_cast<QPushButton *>(teller.widget))
             for (PictureBox *picture : pictures_)
                 QObject::connect(button, &QPushButton::clicked, picture, [] {});
-    timer.OnEnabledChanged([this](bool on) { Tell(on); });
+    timer.OnEnabledChanged([this](bool on) {
+        Announce(on);
+        Tell(on);
+    });
     Tell(timer.Enabled());
 }
 
@@ -52,6 +58,21 @@ void AnimationRelay::Tell(bool running)
             (running ? running_ : stopped_));
         SendDescriptionChanged(teller.widget);
     }
+}
+
+void AnimationRelay::Announce([[maybe_unused]] bool running)
+{
+    // Orca 51 keeps quiet when a description changes only a little, as the
+    // focused button's does; an announcement is said whatever has the focus,
+    // by Narrator too. Sent first: Orca 48, which speaks both, then cuts it
+    // short with the whole new description. Qt has had them since 6.8.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (tellers_.empty())
+        return;
+    QAccessibleAnnouncementEvent event(tellers_.front().widget->window(),
+                                       running ? running_ : stopped_);
+    QAccessible::updateAccessibility(&event);
+#endif
 }
 
 } // namespace platform::qt

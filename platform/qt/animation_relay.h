@@ -25,6 +25,7 @@ public:
 
 private:
     void Tell(bool running);
+    void Announce(bool running);
 
     struct Teller
     {
