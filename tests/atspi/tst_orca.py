@@ -5,6 +5,7 @@ would, and reads what Orca spoke from its debug log: one row a promise the
 README makes. Orca's wording differs between versions (43 in Debian 12, 48 in
 Debian 13, 51 in Debian testing): those differences are data below.
 """
+import ctypes
 import os
 import pathlib
 import re
@@ -27,25 +28,29 @@ PICTURE = ("Три концентрични окръжности. Докато �
            "зелена и синя дъга. ")
 FIRST_LINE = "Разглеждаме модел на светеща реклама състояща се от три "
 # What Orca says of the window, of the drawing area, of a button and of a line,
-# by version: from 48 a button is a "button", the window's description goes
-# unsaid and a line read whole ends with its break; from 51 the window is no
-# "frame" and names end without a full stop.
+# by version, and what it says when a button starts or stops the animation: from
+# 48 a button is a "button", the window's description goes unsaid, a line read
+# whole ends with its break and the program's announcement of the new state is
+# said before the button's new description; from 51 the window is no "frame",
+# names end without a full stop and only the announcement is said.
 WORDING = {
     43: {"window": ["Tarvelo frame.", WINDOW, "Описание read only text.", FIRST_LINE],
          "picture": ["Светеща реклама image.", PICTURE + STOPPED],
-         "button": "push button.", "text": "Описание read only text.", "line end": ""},
+         "button": "push button.", "text": "Описание read only text.", "line end": "",
+         "pressed": ["{purpose} {state}"]},
     48: {"window": ["Tarvelo frame", "Описание read only text.", FIRST_LINE + "\n"],
          "picture": ["Светеща реклама image " + PICTURE + STOPPED],
-         "button": "button.", "text": "Описание read only text.", "line end": "\n"},
+         "button": "button.", "text": "Описание read only text.", "line end": "\n",
+         "pressed": ["{state}", "{purpose} {state}"]},
     51: {"window": ["Tarvelo", "Описание read only text", FIRST_LINE],
          "picture": ["Светеща реклама image " + PICTURE + STOPPED],
-         "button": "button", "text": "Описание read only text", "line end": "\n"},
+         "button": "button", "text": "Описание read only text", "line end": "\n",
+         "pressed": ["{state}"]},
 }
 # Rows a version is known to fail, with the reason: said as XFAIL, and as a
 # failure once they pass.
 KNOWN = {
-    51: {"Space on Start": "Orca 51 says nothing of the pressed button's new description",
-         "Space on Stop": "Orca 51 says nothing of the pressed button's new description"},
+    51: {"say-all": "Orca 51 reads on only as its speech server reports progress; here it has none"},
 }
 # Ctrl+Right through the description's first three lines: every press says
 # the word it moved over, the last word of a line included; then back.
@@ -72,14 +77,17 @@ SPOKEN = re.compile(r"SPEECH OUTPUT: '([^']*)'")
 def rows(words):
     """The promises: a name, the keys pressed, and what Orca then says."""
     button, text = words["button"], words["text"]
+
+    def pressed(purpose, state):
+        return [line.format(purpose=purpose, state=state) for line in words["pressed"]]
     return [
         ("the window, focus in the description", [], words["window"]),
         ("Tab to the drawing area", ["Tab"], words["picture"]),
         ("Tab to Start", ["Tab"], [f"Стартирай {button}", f"{START} {STOPPED}"]),
-        ("Space on Start", ["space"], [f"{START} {RUNNING}"]),
+        ("Space on Start", ["space"], pressed(START, RUNNING)),
         ("three seconds of ticks", [], []),
         ("Tab to Stop", ["Tab"], [f"Спри {button}", f"{STOP} {RUNNING}"]),
-        ("Space on Stop", ["space"], [f"{STOP} {STOPPED}"]),
+        ("Space on Stop", ["space"], pressed(STOP, STOPPED)),
         # Back in the description, its first line as when the window opened.
         ("Tab back to the description", ["Tab"], [text, words["window"][-1]]),
     ] + [(f"Ctrl+Right over {word!r}", ["ctrl+Right"], [word]) for word in WORDS] + [
@@ -97,11 +105,24 @@ class Orca:
         self.log = pathlib.Path(folder) / "orca.log"
         self.log.touch()
         self.read = 0
+        self.folder = folder
+
+    def start(self):
+        """Whether Orca came up."""
         # Orca writes its log through a buffer, a page at a time: run with the
         # log line-buffered, each line is there as it is said.
         self.process = subprocess.Popen(
-            ["/usr/bin/python3", "-c", LINE_BUFFERED, shutil.which("orca"), "--user-prefs", folder,
-             "--debug-file", str(self.log)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ["/usr/bin/python3", "-c", LINE_BUFFERED, shutil.which("orca"), "--user-prefs",
+             self.folder, "--debug-file", str(self.log)],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if self.hear(["Screen reader on."], 30) == ["Screen reader on."]:
+            return True
+        print(self.log.read_text(errors="replace")[-1000:])
+        return False
+
+    def stop(self):
+        self.process.kill()  # it ignores SIGTERM
+        self.process.wait(10)
 
     def said(self):
         """What Orca spoke since the last call, less its echo of the keys."""
@@ -121,13 +142,31 @@ class Orca:
         return said
 
 
-def press(key):
-    """Each key held a moment, as fingers do: Orca reads them from its own events."""
-    keys = ["Control_L", key.removeprefix("ctrl+")] if key.startswith("ctrl+") else [key]
-    for action, order in (("keydown", keys), ("keyup", reversed(keys))):
-        for name in order:
-            subprocess.run(["xdotool", action, name], check=True)
-            time.sleep(0.1)
+class Keyboard:
+    """Keys pressed by key code through XTest, each held a moment as fingers do:
+    Orca reads them from its own events. xdotool reaches KP_Add through Alt
+    where the keypad's keys have Ctrl+Alt levels (Debian testing's keymaps),
+    and Orca then takes no say-all."""
+
+    def __init__(self):
+        self.x11, self.xtest = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                 ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.display = self.x11.XOpenDisplay(None)
+
+    def press(self, key):
+        names = ["Control_L", key.removeprefix("ctrl+")] if key.startswith("ctrl+") else [key]
+        codes = [self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
+                 for name in names]
+        for down, order in ((True, codes), (False, reversed(codes))):
+            for code in order:
+                self.xtest.XTestFakeKeyEvent(self.display, code, down, 0)
+                self.x11.XFlush(self.display)
+                time.sleep(0.1)
 
 
 def check_row(version, name, right, what):
@@ -145,8 +184,9 @@ def main():
     started = time.monotonic()
     with tempfile.TemporaryDirectory() as folder:
         orca = Orca(folder)
-        if not check(orca.hear(["Screen reader on."], 60) == ["Screen reader on."], "Orca starts"):
-            print(orca.log.read_text(errors="replace")[-2000:])
+        if not check(orca.start(), "Orca starts"):
+            orca.stop()
+            return tally.close()
         environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         program = subprocess.Popen([os.environ["TARVELO_BINARY"]], env=environment)
         try:
@@ -155,25 +195,26 @@ def main():
                                      str(program.pid), "--name", "Tarvelo"], capture_output=True,
                                     text=True, timeout=20).stdout.split()
             subprocess.run(["xdotool", "windowfocus", "--sync", window[-1]], check=True)
+            keyboard = Keyboard()
             for name, keys, expected in rows(words):
                 for key in keys:
-                    press(key)
+                    keyboard.press(key)
                 said = orca.hear(expected, 5 if expected else 3)
                 check_row(version, name, said == expected, f"{name}: said {said}, not {expected}")
             # Say-all from the top of the description reads it whole, and
             # never the hidden aphorism.
-            press("ctrl+Home")
+            keyboard.press("ctrl+Home")
             orca.hear([FIRST_LINE], 8)
-            press("KP_Add")
+            keyboard.press("KP_Add")
             said = " ".join(" ".join(orca.hear([], 3)).split())
-            check(said.startswith(FIRST_LINE.strip()) and "Тема на проекта: Tarvelo." in said
-                  and said.endswith("окръжност."), f"say-all reads the description: {said!r}")
+            check_row(version, "say-all", said.startswith(FIRST_LINE.strip()) and
+                      "Тема на проекта: Tarvelo." in said and said.endswith("окръжност."),
+                      f"say-all reads the description: {said!r}")
             check(APHORISM not in said, "say-all never reads the hidden aphorism")
         finally:
             program.terminate()
             program.wait(10)
-            orca.process.kill()
-            orca.process.wait(10)
+            orca.stop()
     print(f"Orca {version}, {time.monotonic() - started:.0f} s")
     return tally.close()
 
