@@ -57,6 +57,7 @@ KNOWN = {
 WORDS = ("Разглеждаме модел на светеща реклама състояща се от три концентрични окръжности . "
          "Всяка отделна окръжност е оцветена в различен цвят и може да се разглежда като "
          "съставена").split()
+LAST_WORDS = "за дадена окръжност."
 APHORISM = "Неприятното"
 LINE_BUFFERED = """
 import builtins, runpy, sys
@@ -206,9 +207,15 @@ def main():
             keyboard.press("ctrl+Home")
             orca.hear([FIRST_LINE], 8)
             keyboard.press("KP_Add")
-            said = " ".join(" ".join(orca.hear([], 3)).split())
+            # Until its last words (a sanitized build answers slowly), then a
+            # moment more, in which the aphorism would come.
+            said = ""
+            end = time.monotonic() + 20
+            while not said.endswith(LAST_WORDS) and time.monotonic() < end:
+                said = " ".join((said + " " + " ".join(orca.hear([], 0.5))).split())
+            said = " ".join((said + " " + " ".join(orca.hear([], 1))).split())
             check_row(version, "say-all", said.startswith(FIRST_LINE.strip()) and
-                      "Тема на проекта: Tarvelo." in said and said.endswith("окръжност."),
+                      "Тема на проекта: Tarvelo." in said and said.endswith(LAST_WORDS),
                       f"say-all reads the description: {said!r}")
             check(APHORISM not in said, "say-all never reads the hidden aphorism")
         finally:
