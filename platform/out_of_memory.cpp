@@ -36,8 +36,10 @@ std::terminate_handler previousTerminate = nullptr;
 void PrepareOutOfMemoryReport(const std::string &command)
 {
     report = command + ": out of memory\n";
-    if (!previousTerminate)
+    [[maybe_unused]] static const bool installed = [] {
         previousTerminate = std::set_terminate(Terminate);
+        return true;
+    }();
 }
 
 void ReportOutOfMemory() noexcept

@@ -1,7 +1,6 @@
 #include "platform/qt/accessibility.h"
 
 #include "platform/qt/picture_box.h"
-#include "platform/qt/qt_form.h"
 #include "platform/qt/reader_requests.h"
 #include "platform/qt/text_box.h"
 #include "platform/qt/text_box_accessible.h"
@@ -12,6 +11,7 @@
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDialog>
 #include <QWidget>
 
 #include <algorithm>
@@ -98,8 +98,10 @@ QAccessibleInterface *Factory(const QString &, QObject *object)
         return new PictureAccessible(picture);
     if (auto *text = dynamic_cast<TextBox *>(object))
         return new TextBoxAccessible(text);
-    if (auto *form = dynamic_cast<QtForm *>(object))
-        return new FormAccessible(form);
+    // The program's own windows; a dialog, a menu or a tooltip keeps Qt's own.
+    if (auto *window = qobject_cast<QWidget *>(object);
+        window && window->windowType() == Qt::Window && !qobject_cast<QDialog *>(window))
+        return new FormAccessible(window);
     return nullptr;
 }
 
@@ -108,11 +110,10 @@ QAccessibleInterface *Factory(const QString &, QObject *object)
 void InstallAccessibility(const QString &applicationDescription)
 {
     ApplicationDescription() = applicationDescription;
-    static const bool installed = [] {
+    [[maybe_unused]] static const bool installed = [] {
         QAccessible::installFactory(Factory);
         return true;
     }();
-    (void)installed;
     CheckReaderRequests();
 }
 

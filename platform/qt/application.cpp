@@ -2,11 +2,13 @@
 
 #include "platform/command_line.h"
 #include "platform/out_of_memory.h"
+#include "platform/qt/accessibility.h"
 #include "platform/qt/event_boundary.h"
 #include "platform/qt/frame_hints.h"
 #include "platform/qt/process.h"
 #include "platform/qt/qt_form.h"
 #include "platform/qt/qt_messages.h"
+#include "platform/qt/qt_string.h"
 #include "platform/qt/startup_guard.h"
 #include "platform/quoted.h"
 
@@ -74,15 +76,16 @@ int RunApplication(int &argc, char **argv, const WindowDescription &description,
     int qtArgc = int(line.qtArguments.size());
 
     qt::EscapeQtMessages();
-    std::optional<qt::StartupGuard> guard(std::in_place, QString::fromStdString(command), line);
+    std::optional<qt::StartupGuard> guard(std::in_place, qt::ToQString(command), line);
     QApplication application(qtArgc, qtArgv.data());
-    QApplication::setApplicationName(QString::fromStdString(description.objectName));
-    QApplication::setApplicationVersion(QString::fromStdString(description.version));
+    QApplication::setApplicationName(qt::ToQString(description.objectName));
+    QApplication::setApplicationVersion(qt::ToQString(description.version));
     // A steady caret: a blinking one would wake the program twice a second
     // while nothing else moves.
     QGuiApplication::styleHints()->setCursorFlashTime(0);
     // Lets the desktop match the window to its menu entry and icon.
-    QGuiApplication::setDesktopFileName(QString::fromStdString(description.applicationId));
+    QGuiApplication::setDesktopFileName(qt::ToQString(description.applicationId));
+    qt::InstallAccessibility(qt::ToQString(description.accessibleDescription));
 
     // The module refers to the form, so it is declared after it and goes first.
     std::unique_ptr<qt::QtForm> form;

@@ -100,7 +100,7 @@ CreatedControl CreateControl(QWidget *window, const ControlDescription &control,
     }
     }
 
-    widget->setObjectName(QString::fromStdString(ElementName(array, index)));
+    widget->setObjectName(ToQString(ElementName(array, index)));
     if (!control.accessibleName.empty())
         widget->setAccessibleName(ToQString(control.accessibleName));
     if (!control.accessibleDescription.empty())

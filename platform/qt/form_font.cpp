@@ -11,12 +11,11 @@ QFont ToQFont(const FontDescription &description)
     // Where a system lacks one of Windows' core faces, one that keeps its metrics
     // and carries Cyrillic, as fontconfig chooses on Linux; without it Qt would
     // fall back to a sans face for the Cyrillic text.
-    static const bool substituted = [] {
+    [[maybe_unused]] static const bool substituted = [] {
         QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
                                    {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos")});
         return true;
     }();
-    (void)substituted;
     QFont font(ToQString(description.family));
     font.setPointSizeF(description.pointSize);
     font.setWeight(static_cast<QFont::Weight>(description.weight));

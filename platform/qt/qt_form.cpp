@@ -1,8 +1,6 @@
 #include "platform/qt/qt_form.h"
 
-#include "platform/qt/accessibility.h"
 #include "platform/qt/animation_relay.h"
-#include "platform/qt/control_factory.h"
 #include "platform/qt/event_boundary.h"
 #include "platform/qt/form_timer.h"
 #include "platform/qt/picture_box.h"
@@ -17,8 +15,10 @@ namespace platform::qt {
 
 QtForm::QtForm(const WindowDescription &description)
 {
-    InstallAccessibility(ToQString(description.accessibleDescription));
     ApplyFrame(*this, description);
+    if (description.animation)
+        animation_ = std::make_unique<AnimationRelay>(ToQString(description.animation->running),
+                                                      ToQString(description.animation->stopped));
     const RaiseEvent raise = [this](const auto &event) { Dispatch(event); };
     std::vector<std::pair<int, QWidget *>> tabOrder;
     for (const ControlDescription &control : description.controls) {
@@ -26,22 +26,27 @@ QtForm::QtForm(const WindowDescription &description)
         if (elements.contains(control.index))
             throw RuntimeError::InvalidArgument(
                 "the window describes " + ElementName(control.array, control.index) + " twice");
-        const auto [element, widget] = CreateControl(this, control, raise);
-        elements.emplace(control.index, Element{element, widget});
-        if (control.tabIndex && widget && widget->focusPolicy() != Qt::NoFocus)
+        QWidget *widget = elements.emplace(control.index, CreateControl(this, control, raise))
+                              .first->second.widget;
+        if (!widget)
+            continue;
+        if (control.tabIndex && widget->focusPolicy() != Qt::NoFocus)
             tabOrder.emplace_back(*control.tabIndex, widget);
+        if (animation_ && control.tellsAnimation)
+            animation_->AddTeller(widget);
+        if (auto *picture = dynamic_cast<PictureBox *>(widget);
+            animation_ && control.showsAnimation && picture)
+            animation_->AddPicture(picture);
     }
     ApplyTabOrder(std::move(tabOrder));
-    FollowAnimation(description);
+    if (animation_)
+        FollowAnimation(*description.animation);
 }
 
 QtForm::~QtForm() = default;
 
-void QtForm::FollowAnimation(const WindowDescription &description)
+void QtForm::FollowAnimation(const AnimationDescription &animation)
 {
-    if (!description.animation)
-        return;
-    const AnimationDescription &animation = *description.animation;
     auto *timer =
         dynamic_cast<FormTimer *>(Find(animation.timerArray, animation.timerIndex).control);
     if (!timer)
@@ -49,15 +54,6 @@ void QtForm::FollowAnimation(const WindowDescription &description)
                            "the animation's " +
                                ElementName(animation.timerArray, animation.timerIndex) +
                                " is not a timer");
-    animation_ = std::make_unique<AnimationRelay>(ToQString(animation.running),
-                                                  ToQString(animation.stopped));
-    for (const ControlDescription &control : description.controls) {
-        QWidget *widget = Find(control.array, control.index).widget;
-        if (control.tellsAnimation && widget)
-            animation_->AddTeller(widget);
-        if (auto *picture = dynamic_cast<PictureBox *>(widget); control.showsAnimation && picture)
-            animation_->AddPicture(picture);
-    }
     animation_->Follow(*timer);
 }
 
@@ -71,7 +67,7 @@ QWidget *QtForm::Widget(std::string_view array, std::int16_t index)
     return Find(array, index).widget;
 }
 
-QtForm::Element &QtForm::Find(std::string_view array, std::int16_t index)
+CreatedControl &QtForm::Find(std::string_view array, std::int16_t index)
 {
     if (const auto elements = arrays_.find(array); elements != arrays_.end())
         if (const auto element = elements->second.find(index); element != elements->second.end())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/form.h"
+#include "platform/qt/control_factory.h"
 #include "platform/window_description.h"
 
 #include <QWidget>
@@ -38,18 +39,12 @@ public:
     bool Failed() const { return failed_; }
 
 private:
-    struct Element
-    {
-        Control *control;
-        QWidget *widget;
-    };
-
-    void FollowAnimation(const WindowDescription &description);
-    Element &Find(std::string_view array, std::int16_t index);
+    void FollowAnimation(const AnimationDescription &animation);
+    CreatedControl &Find(std::string_view array, std::int16_t index);
     void Dispatch(const std::function<void(FormModule &)> &event);
     void Fail();
 
-    std::map<std::string, std::map<std::int16_t, Element>, std::less<>> arrays_;
+    std::map<std::string, std::map<std::int16_t, CreatedControl>, std::less<>> arrays_;
     std::unique_ptr<AnimationRelay> animation_;
     FormModule *module_ = nullptr;
     bool loaded_ = false;

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_messages.h"
 
+#include "platform/qt/qt_string.h"
 #include "platform/quoted.h"
 
 #include <QStringList>
@@ -15,7 +16,7 @@ void Escape(QtMsgType type, const QMessageLogContext &context, const QString &me
 {
     QStringList lines = message.split(QLatin1Char('\n'));
     for (QString &line : lines)
-        line = QString::fromStdString(Escaped(line.toStdString(), false));
+        line = ToQString(Escaped(line.toStdString(), false));
     qtsOwn(type, context, lines.join(QLatin1Char('\n')));
 }
 
@@ -23,8 +24,10 @@ void Escape(QtMsgType type, const QMessageLogContext &context, const QString &me
 
 void EscapeQtMessages()
 {
-    if (!qtsOwn)
+    [[maybe_unused]] static const bool installed = [] {
         qtsOwn = qInstallMessageHandler(Escape);
+        return true;
+    }();
 }
 
 } // namespace platform::qt

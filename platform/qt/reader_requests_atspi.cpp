@@ -244,10 +244,10 @@ public:
 
 void CheckReaderRequests()
 {
-    static BridgeWatch *const watch = [] {
-        auto *observer = new BridgeWatch; // for the life of the process
-        QAccessible::installActivationObserver(observer);
-        return observer;
+    static BridgeWatch *const watch = new BridgeWatch; // for the life of the process
+    [[maybe_unused]] static const bool installed = [] {
+        QAccessible::installActivationObserver(watch);
+        return true;
     }();
     watch->accessibilityActiveChanged(QAccessible::isActive());
 }

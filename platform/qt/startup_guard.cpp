@@ -1,6 +1,7 @@
 #include "platform/qt/startup_guard.h"
 
 #include "platform/command_line.h"
+#include "platform/qt/qt_string.h"
 #include "platform/quoted.h"
 #include "platform/runtime_error.h"
 
@@ -56,7 +57,7 @@ bool AbortsAfter(QtMsgType type)
 
 QString Quote(const QByteArray &text)
 {
-    return QString::fromStdString(Quoted(text.toStdString()));
+    return ToQString(Quoted(text.toStdString()));
 }
 
 // The cause in plain words, from all that Qt said on the way.
@@ -102,7 +103,7 @@ QString Cause(const QString &said, const QString &last)
     // Qt's own words, less the advice to reinstall, which never helps here.
     QString cause = last.section(QLatin1Char('\n'), 0, 0).trimmed();
     cause.remove(QRegularExpression(QStringLiteral(" *Reinstalling the application.*$")));
-    return QString::fromStdString(Escaped(cause.toStdString(), false));
+    return ToQString(Escaped(cause.toStdString(), false));
 }
 
 void Guard(QtMsgType type, const QMessageLogContext &context, const QString &message)

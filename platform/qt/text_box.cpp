@@ -1,5 +1,7 @@
 #include "platform/qt/text_box.h"
 
+#include "platform/qt/qt_string.h"
+
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPointF>
@@ -12,7 +14,7 @@ namespace platform::qt {
 
 TextBox::TextBox(const std::string &text, QWidget *parent) : QPlainTextEdit(parent), text_(text)
 {
-    QString shown = QString::fromStdString(text);
+    QString shown = ToQString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     setPlainText(shown);
     // Tab walks on to the next control rather than into the text.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/qt/accessibility.h"
 #include "platform/qt/picture_box.h"
 #include "platform/qt/qt_form.h"
+#include "platform/qt/qt_string.h"
 #include "platform/timer.h"
 #include "shell/main_window.h"
 #include "shell/tarvelo_description.h"
@@ -9,9 +11,13 @@
 #include <QAbstractButton>
 #include <QTest>
 
-// The real window with its real module, not yet loaded or shown.
+// The real window with its real module, not yet loaded or shown; what screen
+// readers are told of it installed first, as start-up does.
 struct TarveloWindow
 {
+    bool accessible = (platform::qt::InstallAccessibility(platform::qt::ToQString(
+                           shell::TarveloDescription().accessibleDescription)),
+                       true);
     platform::qt::QtForm form{shell::TarveloDescription()};
     shell::Tarvelo module{form};
 
