@@ -4,12 +4,15 @@
 #include <QColor>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
 #include <QRegularExpression>
 #include <QSize>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -231,29 +234,41 @@ void tst_EndToEnd::completeWindowLayout()
 void tst_EndToEnd::faultReachesTheUser_data()
 {
     QTest::addColumn<QString>("where");
-    QTest::newRow("in load") << "load";
-    QTest::newRow("in a click") << "click";
-    QTest::newRow("in a tick") << "tick";
-    QTest::newRow("out of memory in a tick") << "memory";
-    QTest::newRow("out of memory in Qt's own code") << "qt-memory";
+    QTest::addColumn<QString>("command"); // the name it is started under, which heads its lines
+    const QString own = QFileInfo(QStringLiteral(FAULT_APP_BINARY)).fileName();
+    QTest::newRow("in load") << "load" << own;
+    QTest::newRow("in a click") << "click" << own;
+    QTest::newRow("in a click, started through a link") << "click"
+                                                        << "sign";
+    QTest::newRow("in a tick") << "tick" << own;
+    QTest::newRow("out of memory in a tick") << "memory" << own;
+    QTest::newRow("out of memory in Qt's own code, through a link") << "qt-memory"
+                                                                    << "sign";
 }
 
 void tst_EndToEnd::faultReachesTheUser()
 {
     QFETCH(QString, where);
+    QFETCH(QString, command);
+    QTemporaryDir links;
+    QString binary = QStringLiteral(FAULT_APP_BINARY);
+    if (command != QFileInfo(binary).fileName()) {
+        QVERIFY(QFile::link(binary, links.filePath(command)));
+        binary = links.filePath(command);
+    }
     LaunchedWindow program;
     QString failure;
     if (where == QLatin1String("load") || where.endsWith(QLatin1String("memory"))) {
-        failure = program.Start(QStringLiteral(FAULT_APP_BINARY), {where});
+        failure = program.Start(binary, {where});
     } else {
-        failure = program.Launch(QStringLiteral(FAULT_APP_BINARY), {where});
+        failure = program.Launch(binary, {where});
         if (where == QLatin1String("click"))
             program.Click(StartButton);
     }
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     if (where.endsWith(QLatin1String("memory"))) { // one line, and no box that would need memory
         QCOMPARE(program.WaitForExit(5000), 1);
-        QVERIFY2(QRegularExpression(QStringLiteral("(^|\n)fault_app: out of memory\n$"))
+        QVERIFY2(QRegularExpression(QStringLiteral("(^|\n)%1: out of memory\n$").arg(command))
                      .match(program.StandardError())
                      .hasMatch(),
                  qPrintable(program.StandardError()));
@@ -264,9 +279,9 @@ void tst_EndToEnd::faultReachesTheUser()
     const QString box = program.FindWindow(QStringLiteral("^Tarvelo$"), 10000);
     QVERIFY2(!box.isEmpty(), qPrintable(program.StandardError()));
     QTRY_VERIFY_WITH_TIMEOUT(
-        program.StandardError().contains(QStringLiteral(
-            "fault_app: a value is out of range (DrawWidth must be from 1 to 32767, not 0); "
-            "Tarvelo will close\n")),
+        program.StandardError().contains(
+            command + QStringLiteral(": a value is out of range (DrawWidth must be from 1 to "
+                                     "32767, not 0); Tarvelo will close\n")),
         5000);
     // Still there a while later: the program waits for the user, not crashing on.
     QTest::qWait(600);

@@ -51,6 +51,7 @@ int RunApplication(int &argc, char **argv, const WindowDescription &description,
     if (command.empty())
         command = description.executableName;
     PrepareOutOfMemoryReport(command);
+    qt::SetCommandName(command);
     CommandLine line = ReadCommandLine(std::vector<std::string>(argv, argv + argc), command,
                                        description.version, description.summary);
     switch (line.answer) {

@@ -1,29 +1,32 @@
 #include "platform/qt/event_boundary.h"
 
 #include "platform/out_of_memory.h"
-#include "platform/quoted.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QMessageBox>
 
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace platform::qt {
 
 namespace {
 
+std::string &ReportedCommand()
+{
+    static std::string command;
+    return command;
+}
+
 void ReportToUser(const RuntimeError &error)
 {
     const QString name = QCoreApplication::applicationName();
     const QString what = QString::fromUtf8(error.what());
-    const std::string command =
-        Escaped(QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString());
-    std::fprintf(stderr, "%s: %s; %s will close\n", command.c_str(), qPrintable(what),
+    std::fprintf(stderr, "%s: %s; %s will close\n", ReportedCommand().c_str(), qPrintable(what),
                  qPrintable(name));
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
@@ -42,6 +45,11 @@ ErrorReporter &CurrentReporter()
 }
 
 } // namespace
+
+void SetCommandName(std::string command)
+{
+    ReportedCommand() = std::move(command);
+}
 
 ErrorReporter SetErrorReporter(ErrorReporter reporter)
 {

@@ -3,6 +3,7 @@
 #include "platform/runtime_error.h"
 
 #include <functional>
+#include <string>
 
 namespace platform::qt {
 
@@ -10,6 +11,10 @@ namespace platform::qt {
 // message box. Tests replace it; the previous reporter is returned.
 using ErrorReporter = std::function<void(const RuntimeError &)>;
 ErrorReporter SetErrorReporter(ErrorReporter reporter);
+
+// The name the report's line on stderr begins with, as every line the program
+// says does: the escaped name it was started under.
+void SetCommandName(std::string command);
 
 // Runs one event handler. Nothing may be thrown into Qt's event loop, so every
 // exception ends here: it is reported and false is returned.
