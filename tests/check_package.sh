@@ -2,9 +2,9 @@
 # The installable program: desktop files valid, binary hardened, package clean
 # under lintian, its icon the window's own, and the unpacked binary showing its
 # window.
-#   check_package.sh BUILD_DIR BINARY APP_ID ICON_XPM END_TO_END_TEST
+#   check_package.sh BUILD_DIR BINARY APP_ID ICON_XPM END_TO_END_TEST VERSION
 set -euo pipefail
-build=$1 binary=$2 app_id=$3 icon=$4 end_to_end=$5
+build=$1 binary=$2 app_id=$3 icon=$4 end_to_end=$5 version=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -33,7 +33,7 @@ hardening-check "${skip[@]}" "$binary" || fail "hardening"
 
 cpack --config "$build/CPackConfig.cmake" -B "$work" >/dev/null
 deb=$(ls "$work"/tarvelo_*_amd64.deb)
-[ "$(basename "$deb")" = "tarvelo_1.00_amd64.deb" ] || fail "package named $(basename "$deb")"
+[ "$(basename "$deb")" = "tarvelo_${version}_amd64.deb" ] || fail "package named $(basename "$deb")"
 # Root is how CI runs; lintian only warns about it on stderr.
 lintian --fail-on error,warning "$deb" 2> >(grep -v 'root privileges' >&2) ||
     fail "lintian"

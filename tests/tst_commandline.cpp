@@ -53,6 +53,8 @@ void tst_CommandLine::answers_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
     const QString none = QStringLiteral("^$");
+    const QString version = QStringLiteral("^tarvelo %1\n$")
+                                .arg(QRegularExpression::escape(QStringLiteral(TARVELO_VERSION)));
     const QString hint = QStringLiteral("\nTry 'tarvelo --help' for more information\\.\n$");
     // Qt's own messages come first, as they are said; the cause is the last line.
     const QString cause = QStringLiteral("(^|\n)tarvelo: ");
@@ -61,13 +63,13 @@ void tst_CommandLine::answers_data()
     const QString live = QStringLiteral("DISPLAY=*");
     const SetUp plain = SetUp::Plain;
     QTest::newRow("--version, with no display")
-        << QStringList{"--version"} << QStringList{} << plain << 0 << "^tarvelo 1\\.00\n$" << none;
+        << QStringList{"--version"} << QStringList{} << plain << 0 << version << none;
     QTest::newRow("--help") << QStringList{"--help"} << QStringList{} << plain << 0
                             << "^Usage: tarvelo \\[OPTION\\]\\.\\.\\.\n(.|\n)* --version " << none;
     QTest::newRow("Qt's own options pass, in every spelling")
         << QStringList{"-style",   "Fusion", "--style=Fusion", "-reverse",
                        "--visual", "33",     "--version"}
-        << QStringList{} << plain << 0 << "^tarvelo 1\\.00\n$" << none;
+        << QStringList{} << plain << 0 << version << none;
     QTest::newRow("unknown option")
         << QStringList{"--frobnicate"} << QStringList{} << plain << 2 << none
         << "^tarvelo: unrecognised option '--frobnicate'" + hint;

@@ -64,7 +64,8 @@ void tst_MainWindow::frame()
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QCOMPARE(window.form.palette().color(QPalette::Window), QColor(192, 192, 255));
     QVERIFY(window.form.autoFillBackground());
-    QCOMPARE(QString::fromStdString(shell::TarveloDescription().version), QStringLiteral("1.00"));
+    QCOMPARE(QString::fromStdString(shell::TarveloDescription().version),
+             QStringLiteral(TARVELO_VERSION));
 }
 
 void tst_MainWindow::font()

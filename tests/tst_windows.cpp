@@ -302,12 +302,13 @@ void tst_Windows::portableZipRunsFromAnyFolder()
     QCOMPARE(unzip.exitCode(), 0);
     // It loads every library it links before it answers.
     QByteArray answer;
-    QCOMPARE(Wine({QStringLiteral(R"(C:\Some Folder\tarvelo-1.00-win64\tarvelo.exe)"),
-                   QStringLiteral("--version")},
-                  &answer),
-             0);
+    QCOMPARE(
+        Wine({QStringLiteral(R"(C:\Some Folder\tarvelo-)" TARVELO_VERSION R"(-win64\tarvelo.exe)"),
+              QStringLiteral("--version")},
+             &answer),
+        0);
     // Text on Windows ends its lines with CR LF.
-    QCOMPARE(answer, QByteArray("tarvelo 1.00\r\n"));
+    QCOMPARE(answer, QByteArray("tarvelo " TARVELO_VERSION "\r\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_Windows)
