@@ -1,9 +1,14 @@
 // Watches a program's window from the X server's side, with no help from the
 // program: time to its first frame, CPU time and wake-ups while stopped and
 // while running, the rhythm of its repaints, and its peak resident memory.
-//   xprobe PROGRAM STOPPED_SECONDS RUNNING_SECONDS START_X START_Y [ARGUMENT...]
+//   xprobe PROGRAM STOPPED_SECONDS RUNNING_SECONDS [ARGUMENT...]
 // Prints one line of key=value figures. PROGRAM is looked up in PATH, so that
 // `wine` can start a Windows build, which then runs in the process started.
+// Start is clicked where Tarvelo's window description puts it, as the bare-Qt
+// window does too.
+#include "platform/window_description.h"
+#include "shell/tarvelo_description.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -126,9 +131,9 @@ bool NextEvent(Display *display, XEvent &event, double milliseconds)
 
 int main(int argc, char **argv)
 {
-    if (argc < 6) {
-        std::fprintf(stderr,
-                     "usage: xprobe PROGRAM STOPPED_S RUNNING_S START_X START_Y [ARGUMENT...]\n");
+    const auto start = platform::ControlCentre(shell::TarveloDescription(), "Command1", 0);
+    if (argc < 4 || !start) {
+        std::fprintf(stderr, "usage: xprobe PROGRAM STOPPED_S RUNNING_S [ARGUMENT...]\n");
         return 2;
     }
     const double stoppedMs = std::atof(argv[2]) * 1000;
@@ -146,7 +151,7 @@ int main(int argc, char **argv)
     // X11 unless told otherwise: a Windows build under Wine is told `windows`.
     setenv("QT_QPA_PLATFORM", "xcb", 0);
     std::vector<char *> child{argv[1]};
-    child.insert(child.end(), argv + 6, argv + argc);
+    child.insert(child.end(), argv + 4, argv + argc);
     child.push_back(nullptr);
     pid_t pid;
     const auto launched = Clock::now();
@@ -199,7 +204,8 @@ int main(int argc, char **argv)
 
     // Start through the server, as a user's click.
     const std::string click = "xdotool mousemove --window " + std::to_string(window) + " " +
-                              argv[4] + " " + argv[5] + " click 1";
+                              std::to_string(start->x) + " " + std::to_string(start->y) +
+                              " click 1";
     const double cpu1 = CpuMilliseconds(pid);
     const auto wake1 = Switches(pid);
     std::vector<double> repaints;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -103,5 +104,15 @@ struct WindowDescription
     std::optional<AnimationDescription> animation;
     std::vector<ControlDescription> controls;
 };
+
+// A control's centre in the client area, in whole logical pixels: where a click
+// on it lands. Absent when the window has no such control.
+struct PixelPoint
+{
+    int x = 0;
+    int y = 0;
+};
+std::optional<PixelPoint> ControlCentre(const WindowDescription &window, std::string_view array,
+                                        std::int16_t index);
 
 } // namespace platform

@@ -1,3 +1,5 @@
+#include "platform/window_description.h"
+#include "shell/tarvelo_description.h"
 #include "support/ring_model.h"
 #include "support/x_session.h"
 
@@ -18,12 +20,18 @@
 
 namespace {
 
+QPoint Centre(std::string_view array, std::int16_t index)
+{
+    const auto centre = platform::ControlCentre(shell::TarveloDescription(), array, index);
+    return centre ? QPoint(centre->x, centre->y) : QPoint(-1, -1);
+}
+
 // The rings' centre in client coordinates: the drawing area at (32, 48), its
 // 2-pixel frame, then half its outer size. It sits right of and below the inner
 // area's centre by the frame's thickness.
 const QPointF RingCentre(32 + 2 + 1327.5 / 15, 48 + 2 + 1147.5 / 15);
-const QPoint StartButton(240 + 129 / 2, 64 + 33 / 2);
-const QPoint StopButton(312 + 129 / 2, 136 + 33 / 2);
+const QPoint StartButton = Centre("Command1", 0);
+const QPoint StopButton = Centre("Command1", 1);
 const QRect DrawingArea(32, 48, 177, 153);
 
 bool ShowsIdleRings(const QImage &shot, QPointF centre)
