@@ -286,15 +286,22 @@ void tst_TextsAndAccess::screenReaderSeesRolesAndNames_data()
     QTest::addColumn<QString>("element");
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("name");
+    // Only the controls that tell the animation end their descriptions with its state.
+    QTest::addColumn<QString>("description");
+    const QString stopped = QStringLiteral(" Рекламата е спряна.");
     QTest::newRow("Start") << "Command1(0)" << int(QAccessible::Button)
-                           << QStringLiteral("Стартирай");
-    QTest::newRow("Stop") << "Command1(1)" << int(QAccessible::Button) << QStringLiteral("Спри");
+                           << QStringLiteral("Стартирай") << "Пуска рекламата." + stopped;
+    QTest::newRow("Stop") << "Command1(1)" << int(QAccessible::Button) << QStringLiteral("Спри")
+                          << "Спира рекламата и връща началната картина." + stopped;
     QTest::newRow("title") << "Label1(0)" << int(QAccessible::StaticText)
-                           << QStringLiteral("Tarvelo");
+                           << QStringLiteral("Tarvelo") << QString();
     QTest::newRow("description") << "Text1(0)" << int(QAccessible::EditableText)
-                                 << QStringLiteral("Описание");
-    QTest::newRow("drawing area") << "Picture1(0)" << int(QAccessible::Graphic)
-                                  << QStringLiteral("Светеща реклама");
+                                 << QStringLiteral("Описание") << QString();
+    QTest::newRow("drawing area")
+        << "Picture1(0)" << int(QAccessible::Graphic) << QStringLiteral("Светеща реклама")
+        << "Три концентрични окръжности. Докато рекламата работи, те се изпълват с червена, "
+           "зелена и синя дъга." +
+               stopped;
 }
 
 void tst_TextsAndAccess::screenReaderSeesRolesAndNames()
@@ -302,6 +309,7 @@ void tst_TextsAndAccess::screenReaderSeesRolesAndNames()
     QFETCH(QString, element);
     QFETCH(int, role);
     QFETCH(QString, name);
+    QFETCH(QString, description);
     TarveloWindow window;
     window.form.show();
     QWidget *widget = window.form.findChild<QWidget *>(element);
@@ -310,8 +318,7 @@ void tst_TextsAndAccess::screenReaderSeesRolesAndNames()
     QVERIFY(accessible);
     QCOMPARE(int(accessible->role()), role);
     QCOMPARE(accessible->text(QAccessible::Name), name);
-    if (role == QAccessible::Graphic)
-        QVERIFY(accessible->text(QAccessible::Description).contains(QStringLiteral("окръжности")));
+    QCOMPARE(accessible->text(QAccessible::Description), description);
 }
 
 QTEST_MAIN(tst_TextsAndAccess)
