@@ -134,11 +134,15 @@ class Orca:
                 if line.strip() not in ECHOES]
 
     def hear(self, expected, seconds):
-        """What Orca says until it has said what is expected, or for `seconds`."""
+        """What Orca says until it has said what is expected, then a moment
+        more, as a listener waits before the next key; or for `seconds`."""
         said = []
         end = time.monotonic() + seconds
         while time.monotonic() < end and (not expected or said != expected):
             time.sleep(0.05)
+            said += self.said()
+        if expected and said == expected:
+            time.sleep(0.5)
             said += self.said()
         return said
 
