@@ -16,17 +16,13 @@ namespace platform::qt {
 
 namespace {
 
-std::string &ReportedCommand()
-{
-    static std::string command;
-    return command;
-}
+std::string reportedCommand; // set at start-up
 
 void ReportToUser(const RuntimeError &error)
 {
     const QString name = QCoreApplication::applicationName();
     const QString what = QString::fromUtf8(error.what());
-    std::fprintf(stderr, "%s: %s; %s will close\n", ReportedCommand().c_str(), qPrintable(what),
+    std::fprintf(stderr, "%s: %s; %s will close\n", reportedCommand.c_str(), qPrintable(what),
                  qPrintable(name));
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
@@ -48,7 +44,7 @@ ErrorReporter &CurrentReporter()
 
 void SetCommandName(std::string command)
 {
-    ReportedCommand() = std::move(command);
+    reportedCommand = std::move(command);
 }
 
 ErrorReporter SetErrorReporter(ErrorReporter reporter)

@@ -11,14 +11,18 @@
 #include <QAbstractButton>
 #include <QTest>
 
-// The real window with its real module, not yet loaded or shown; what screen
-// readers are told of it installed first, as start-up does.
+// The window's description, once what screen readers are told of it is
+// installed, as start-up installs it.
+inline platform::WindowDescription Accessible(platform::WindowDescription description)
+{
+    platform::qt::InstallAccessibility(platform::qt::ToQString(description.accessibleDescription));
+    return description;
+}
+
+// The real window with its real module, not yet loaded or shown.
 struct TarveloWindow
 {
-    bool accessible = (platform::qt::InstallAccessibility(platform::qt::ToQString(
-                           shell::TarveloDescription().accessibleDescription)),
-                       true);
-    platform::qt::QtForm form{shell::TarveloDescription()};
+    platform::qt::QtForm form{Accessible(shell::TarveloDescription())};
     shell::Tarvelo module{form};
 
     TarveloWindow() { form.Bind(&module); }
