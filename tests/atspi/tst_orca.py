@@ -106,16 +106,15 @@ class Orca:
         self.log = pathlib.Path(folder) / "orca.log"
         self.log.touch()
         self.read = 0
-        self.folder = folder
-
-    def start(self):
-        """Whether Orca came up."""
         # Orca writes its log through a buffer, a page at a time: run with the
         # log line-buffered, each line is there as it is said.
         self.process = subprocess.Popen(
             ["/usr/bin/python3", "-c", LINE_BUFFERED, shutil.which("orca"), "--user-prefs",
-             self.folder, "--debug-file", str(self.log)],
+             folder, "--debug-file", str(self.log)],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def came_up(self):
+        """Whether Orca came up."""
         if self.hear(["Screen reader on."], 30) == ["Screen reader on."]:
             return True
         print(self.log.read_text(errors="replace")[-1000:])
@@ -174,6 +173,11 @@ class Keyboard:
                 time.sleep(0.1)
 
 
+def joined(lines):
+    """What lines of speech say, as one line."""
+    return " ".join(" ".join(lines).split())
+
+
 def check_row(version, name, right, what):
     reason = KNOWN.get(version, {}).get(name)
     if reason and not right:
@@ -189,7 +193,7 @@ def main():
     started = time.monotonic()
     with tempfile.TemporaryDirectory() as folder:
         orca = Orca(folder)
-        if not check(orca.start(), "Orca starts"):
+        if not check(orca.came_up(), "Orca starts"):
             orca.stop()
             return tally.close()
         environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
@@ -213,11 +217,10 @@ def main():
             keyboard.press("KP_Add")
             # Until its last words (a sanitized build answers slowly), then a
             # moment more, in which the aphorism would come.
-            said = ""
-            end = time.monotonic() + 20
-            while not said.endswith(LAST_WORDS) and time.monotonic() < end:
-                said = " ".join((said + " " + " ".join(orca.hear([], 0.5))).split())
-            said = " ".join((said + " " + " ".join(orca.hear([], 1))).split())
+            heard, end = [], time.monotonic() + 20
+            while not joined(heard).endswith(LAST_WORDS) and time.monotonic() < end:
+                heard += orca.hear([], 0.5)
+            said = joined(heard + orca.hear([], 1))
             check_row(version, "say-all", said.startswith(FIRST_LINE.strip()) and
                       "Тема на проекта: Tarvelo." in said and said.endswith(LAST_WORDS),
                       f"say-all reads the description: {said!r}")
