@@ -1,5 +1,6 @@
 #include "platform/qt/event_boundary.h"
 #include "platform/qt/qt_form.h"
+#include "platform/qt/qt_messages.h"
 #include "platform/timer.h"
 #include "shell/tarvelo_description.h"
 #include "support/faulty_module.h"
@@ -7,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 
@@ -26,6 +28,7 @@ class tst_EventBoundary : public QObject
 private slots:
     void faultEndsTheProgram_data();
     void faultEndsTheProgram();
+    void floodOfOneMessageSaidOnce();
 };
 
 void tst_EventBoundary::faultEndsTheProgram_data()
@@ -78,6 +81,25 @@ void tst_EventBoundary::faultEndsTheProgram()
     QCOMPARE(module.handled, handled);
     QCOMPARE(reported.size(), std::size_t(1));
     platform::qt::SetErrorReporter(previous);
+}
+
+// What a client sends again and again may make Qt say one thing again and
+// again: the terminal is told it once, and how often it came a second later.
+void tst_EventBoundary::floodOfOneMessageSaidOnce()
+{
+    static QStringList said;
+    const QtMessageHandler qtest = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &message) { said << message; });
+    platform::qt::EscapeQtMessages();
+    for (int i = 0; i < 1000; ++i)
+        qWarning("again");
+    qWarning("other");
+    QCOMPARE(said, QStringList({"again", "999 more times: again", "other"}));
+    qWarning("other");
+    qWarning("other");
+    QTRY_COMPARE(said.size(), 4);
+    QCOMPARE(said.last(), "2 more times: other");
+    qInstallMessageHandler(qtest);
 }
 
 QTEST_MAIN(tst_EventBoundary)
