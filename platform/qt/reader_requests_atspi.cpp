@@ -1,155 +1,39 @@
 #include "platform/qt/reader_requests.h"
 
+#include "platform/qt/reader_allowlist_atspi.h"
+#include "platform/qt/reader_bus_atspi.h"
+
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QAccessibleTextInterface>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
-#include <QSet>
-#include <QXmlStreamReader>
 
 #include <algorithm>
-#include <optional>
 
 namespace platform::qt {
 
 namespace {
 
 const QString AccessiblePath = QStringLiteral("/org/a11y/atspi/accessible");
-const QLatin1String Properties("org.freedesktop.DBus.Properties");
-const QLatin1String EditableText("org.a11y.atspi.EditableText");
-const QLatin1String Text("org.a11y.atspi.Text");
-const QLatin1String Value("org.a11y.atspi.Value");
-
-// What an object answers, as its introspection data publishes it.
-struct Published
-{
-    QHash<QString, QString> methods; // name: the signature of its arguments
-    QHash<QString, bool> properties; // name: whether it may be set
-};
-using Interfaces = QHash<QString, Published>;
-
-Interfaces Parse(const QString &introspection)
-{
-    Interfaces interfaces;
-    // The bus adds these to what the bridge publishes, and answers them itself.
-    Published &properties = interfaces[Properties];
-    properties.methods = {{QStringLiteral("Get"), QStringLiteral("ss")},
-                          {QStringLiteral("Set"), QStringLiteral("ssv")},
-                          {QStringLiteral("GetAll"), QStringLiteral("s")}};
-    interfaces[QStringLiteral("org.freedesktop.DBus.Introspectable")].methods = {
-        {QStringLiteral("Introspect"), QString()}};
-    interfaces[QStringLiteral("org.freedesktop.DBus.Peer")].methods = {
-        {QStringLiteral("Ping"), QString()}, {QStringLiteral("GetMachineId"), QString()}};
-
-    // The bridge gives its interfaces one after another, without a root.
-    QXmlStreamReader xml(QStringLiteral("<node>") + introspection + QStringLiteral("</node>"));
-    Published *interface = nullptr;
-    QString *method = nullptr;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        const auto attribute = [&](const char *name) {
-            return xml.attributes().value(QLatin1String(name)).toString();
-        };
-        if (xml.name() == QLatin1String("interface")) {
-            interface = &interfaces[attribute("name")];
-            method = nullptr;
-        } else if (interface && xml.name() == QLatin1String("method")) {
-            method = &interface->methods[attribute("name")];
-        } else if (interface && xml.name() == QLatin1String("property")) {
-            interface->properties[attribute("name")] = attribute("access").contains(u"write");
-            method = nullptr;
-        } else if (method && xml.name() == QLatin1String("arg") &&
-                   attribute("direction") != QLatin1String("out")) {
-            method->append(attribute("type"));
-        }
-    }
-    return interfaces;
-}
-
-// Why the bridge must not see this call, as a D-Bus error name and message,
-// or nothing.
-struct Refusal
-{
-    QString name, message;
-};
-
-std::optional<Refusal> Check(const QDBusMessage &call, const Interfaces &interfaces)
-{
-    const auto invalid = [](const QString &message) {
-        return Refusal{QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"), message};
-    };
-    const auto interface = interfaces.constFind(call.interface());
-    if (interface == interfaces.cend())
-        return Refusal{QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
-                       QStringLiteral("no interface \"%1\" here").arg(call.interface())};
-    const auto method = interface->methods.constFind(call.member());
-    // The bridge answers a few calls it does not publish, none of them with
-    // arguments (GetInterfaces, on which readers depend).
-    if (method == interface->methods.cend() && call.signature().isEmpty())
-        return {};
-    if (method == interface->methods.cend())
-        return Refusal{
-            QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
-            QStringLiteral("no method \"%1\" in \"%2\"").arg(call.member(), call.interface())};
-    if (call.signature() != *method)
-        return invalid(QStringLiteral("\"%1\" takes \"%2\", not \"%3\"")
-                           .arg(call.member(), *method, call.signature()));
-    if (call.interface() != Properties)
-        return {};
-
-    // Which property of which interface: both must be there.
-    const QList<QVariant> arguments = call.arguments();
-    const auto owner = interfaces.constFind(arguments[0].toString());
-    if (owner == interfaces.cend())
-        return invalid(QStringLiteral("no interface \"%1\" here").arg(arguments[0].toString()));
-    if (call.member() == QLatin1String("GetAll"))
-        return {};
-    const auto property = owner->properties.constFind(arguments[1].toString());
-    if (property == owner->properties.cend())
-        return invalid(QStringLiteral("no property \"%1\" in \"%2\"")
-                           .arg(arguments[1].toString(), arguments[0].toString()));
-    if (call.member() == QLatin1String("Set") && !*property)
-        return Refusal{QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly"),
-                       QStringLiteral("\"%1\" cannot be set").arg(arguments[1].toString())};
-    return {};
-}
-
-// The calls that would change the text, with their signatures.
-bool IsEditing(const QDBusMessage &call)
-{
-    static const QHash<QString, QString> editing = {
-        {QStringLiteral("InsertText"), QStringLiteral("isi")},
-        {QStringLiteral("PasteText"), QStringLiteral("i")},
-        {QStringLiteral("DeleteText"), QStringLiteral("ii")},
-        {QStringLiteral("CutText"), QStringLiteral("ii")},
-        {QStringLiteral("SetTextContents"), QStringLiteral("s")}};
-    const auto signature = editing.constFind(call.member());
-    return call.interface() == EditableText && signature != editing.cend() &&
-           *signature == call.signature();
-}
-
-bool Is(const QDBusMessage &call, QLatin1String interface, QLatin1String member)
-{
-    return call.interface() == interface && call.member() == member;
-}
 
 // Start and end, the first two arguments, into [0, the text's length]; an end
 // of -1 stands for the length.
-void ClampRange(const QDBusMessage &call)
+void ClampRange(const QDBusMessage &call, QAccessibleInterface *accessible)
 {
-    QList<QVariant> arguments = call.arguments();
-    QAccessibleInterface *accessible =
-        QAccessible::accessibleInterface(call.path().section(QLatin1Char('/'), -1).toUInt());
-    QAccessibleTextInterface *text = accessible ? accessible->textInterface() : nullptr;
+    QAccessibleTextInterface *text = accessible->textInterface();
     if (!text)
         return;
+    QList<QVariant> arguments = call.arguments();
     const int length = text->characterCount();
     const int end = arguments[1].toInt();
     arguments[0] = std::clamp(arguments[0].toInt(), 0, length);
@@ -158,63 +42,165 @@ void ClampRange(const QDBusMessage &call)
     QDBusMessage(call).setArguments(arguments);
 }
 
-// Stands at the bridge's place on the bus and passes on only the calls that
-// match what the called object publishes, mending on the way the calls that
-// the bridge of Qt 6.4 and 6.8 answers wrongly.
-class BridgeGate final : public QDBusVirtualObject
+// What Qt answers for the node of a virtual object, around the bridge's own.
+QString Introspection(const QString &interfaces)
+{
+    return QStringLiteral(
+               "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
+               "\"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n<node>\n") +
+           interfaces +
+           QStringLiteral("  <interface name=\"org.freedesktop.DBus.Properties\">\n"
+                          "    <method name=\"Get\">\n"
+                          "      <arg name=\"interface_name\" type=\"s\" direction=\"in\"/>\n"
+                          "      <arg name=\"property_name\" type=\"s\" direction=\"in\"/>\n"
+                          "      <arg name=\"value\" type=\"v\" direction=\"out\"/>\n"
+                          "    </method>\n"
+                          "    <method name=\"Set\">\n"
+                          "      <arg name=\"interface_name\" type=\"s\" direction=\"in\"/>\n"
+                          "      <arg name=\"property_name\" type=\"s\" direction=\"in\"/>\n"
+                          "      <arg name=\"value\" type=\"v\" direction=\"in\"/>\n"
+                          "    </method>\n"
+                          "  </interface>\n"
+                          "  <interface name=\"org.freedesktop.DBus.Introspectable\">\n"
+                          "    <method name=\"Introspect\">\n"
+                          "      <arg name=\"xml_data\" type=\"s\" direction=\"out\"/>\n"
+                          "    </method>\n"
+                          "  </interface>\n"
+                          "  <interface name=\"org.freedesktop.DBus.Peer\">\n"
+                          "    <method name=\"Ping\"/>\n"
+                          "    <method name=\"GetMachineId\">\n"
+                          "      <arg name=\"machine_uuid\" type=\"s\" direction=\"out\"/>\n"
+                          "    </method>\n"
+                          "  </interface>\n"
+                          "</node>\n");
+}
+
+// How many requests each client has waiting for the GUI thread. A client that
+// asks faster than they are answered is told to wait, so that what waits
+// stays small; when much waits, a client with little waiting still gets in,
+// so that none can keep another waiting long.
+class Waiting
 {
 public:
-    explicit BridgeGate(QDBusVirtualObject *bridge) : QDBusVirtualObject(bridge), bridge_(bridge) {}
-
-    bool handleMessage(const QDBusMessage &call, const QDBusConnection &connection) override
+    bool Add(const QString &client)
     {
-        if (!bridge_)
+        const QMutexLocker lock(&mutex_);
+        const int mine = clients_.value(client);
+        if (mine >= PerClient || total_ >= 2 * InAll || (total_ >= InAll && mine >= Few))
             return false;
-        if (call.type() != QDBusMessage::MethodCallMessage)
-            return bridge_->handleMessage(call, connection);
-        const auto refuse = [&](const Refusal &refusal) {
-            return connection.send(call.createErrorReply(refusal.name, refusal.message));
-        };
-        const auto notSupported = [&](const char *message) {
-            return refuse({QStringLiteral("org.freedesktop.DBus.Error.NotSupported"),
-                           QLatin1String(message)});
-        };
-        // Nothing here is editable, yet the bridge builds the text an insertion
-        // or a paste would make first: "not done", at once.
-        if (IsEditing(call))
-            return connection.send(call.createReply(false));
-        if (const auto refusal = Check(call, Parse(bridge_->introspect(call.path()))))
-            return refuse(*refusal);
-
-        // The bridge reads a property's name in GetAll too, past its one argument.
-        if (Is(call, Properties, QLatin1String("GetAll")))
-            return notSupported("ask for each property with Get");
-        // Its answer has a type it never registers, and is never sent.
-        if (Is(call, Text, QLatin1String("GetBoundedRanges")))
-            return notSupported("bounded ranges are not answered here");
-        // It walks a range character by character as it is given.
-        if (Is(call, Text, QLatin1String("GetRangeExtents")))
-            ClampRange(call);
-        // It reads the value as the third argument of a Properties.Set.
-        if (Is(call, Value, QLatin1String("SetCurrentValue"))) {
-            const QVariant value = QVariant::fromValue(QDBusVariant(call.arguments().constFirst()));
-            QDBusMessage(call).setArguments({Value, QStringLiteral("CurrentValue"), value});
-        }
-        const bool handled = bridge_->handleMessage(call, connection);
-        // It keeps the registry's id without answering.
-        if (handled && Is(call, Properties, QLatin1String("Set")) &&
-            call.arguments().value(1) == QLatin1String("Id") && call.isReplyRequired())
-            connection.send(call.createReply());
-        return handled;
+        clients_[client] = mine + 1;
+        ++total_;
+        return true;
     }
 
-    QString introspect(const QString &path) const override
+    void Remove(const QString &client)
     {
-        return bridge_ ? bridge_->introspect(path) : QString();
+        const QMutexLocker lock(&mutex_);
+        const auto mine = clients_.find(client);
+        if (mine != clients_.end() && --*mine == 0)
+            clients_.erase(mine);
+        --total_;
     }
 
 private:
+    static constexpr int PerClient = 512, InAll = 4096, Few = 16;
+    QMutex mutex_; // added to in the bus's thread, removed from in the GUI thread
+    QHash<QString, int> clients_;
+    int total_ = 0;
+};
+
+void Answer(const QDBusConnection &connection, const QDBusMessage &call, const QDBusMessage &reply)
+{
+    if (call.isReplyRequired())
+        connection.send(reply);
+}
+
+// In the GUI thread: the object the call reaches, the bridge's answer, mended
+// where the bridge answers wrongly.
+void Handle(QDBusVirtualObject *bridge, const QDBusMessage &call, const Admission &admission,
+            const QDBusConnection &connection)
+{
+    const auto answer = [&](const QDBusMessage &reply) { Answer(connection, call, reply); };
+    if (!admission.has) {
+        answer(call.createReply(Introspection(QString())));
+        return;
+    }
+    const Reached reached = Reach(call.path(), admission.has);
+    if (!reached.accessible) {
+        answer(call.createErrorReply(reached.error, reached.message));
+        return;
+    }
+    if (call.interface() == QLatin1String("org.freedesktop.DBus.Introspectable")) {
+        answer(call.createReply(Introspection(bridge->introspect(call.path()))));
+        return;
+    }
+    switch (admission.treatment) {
+    case Treatment::ClampRange:
+        ClampRange(call, reached.accessible);
+        break;
+    case Treatment::AsPropertySet:
+        QDBusMessage(call).setArguments(
+            {QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue"),
+             QVariant::fromValue(QDBusVariant(call.arguments().constFirst()))});
+        break;
+    default:
+        break;
+    }
+    if (!bridge->handleMessage(call, connection))
+        answer(call.createErrorReply(QDBusError::UnknownMethod,
+                                     QStringLiteral("\"%1\" is not answered").arg(call.member())));
+    else if (admission.treatment == Treatment::ReplyAfter)
+        answer(call.createReply());
+}
+
+// Stands at the bridge's place on the bus, in the thread of Qt's connections:
+// what the allowlist refuses is answered there and then, and only what it
+// admits goes on to the GUI thread, boundedly much at a time.
+class BridgeGate final : public QDBusVirtualObject
+{
+public:
+    explicit BridgeGate(QDBusVirtualObject *bridge) : bridge_(bridge) {}
+
+    bool handleMessage(const QDBusMessage &call, const QDBusConnection &connection) override
+    {
+        if (!bridge_ || call.type() != QDBusMessage::MethodCallMessage)
+            return true;
+        const Admission admission = Screen(call);
+        switch (admission.treatment) {
+        case Treatment::Refuse:
+            Answer(connection, call, call.createErrorReply(admission.error, admission.message));
+            return true;
+        case Treatment::NotDone:
+            Answer(connection, call, call.createReply(false));
+            return true;
+        default:
+            break;
+        }
+        if (!waiting_.Add(call.service())) {
+            Answer(connection, call,
+                   call.createErrorReply(QDBusError::LimitsExceeded,
+                                         QStringLiteral("too many requests waiting; ask again "
+                                                        "once they are answered")));
+            return true;
+        }
+        QMetaObject::invokeMethod(
+            bridge_,
+            [this, bridge = bridge_, call, admission, connection] {
+                // Nobody waits for what a client that has left asked.
+                if (!HasLeftBus(call.service()))
+                    Handle(bridge, call, admission, connection);
+                waiting_.Remove(call.service());
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+
+    // Introspection is answered as a request like any other.
+    QString introspect(const QString &) const override { return QString(); }
+
+private:
     QPointer<QDBusVirtualObject> bridge_;
+    Waiting waiting_;
 };
 
 // Once the bridge has put itself on the bus, takes its place there.
@@ -225,7 +211,10 @@ void StandInFrontOfBridge()
     if (!bus.isConnected() || !bridge || dynamic_cast<BridgeGate *>(bridge))
         return;
     bus.unregisterObject(AccessiblePath);
-    bus.registerVirtualObject(AccessiblePath, new BridgeGate(bridge), QDBusConnection::SubPath);
+    auto *gate = new BridgeGate(bridge); // for the life of the process
+    gate->moveToThread(bus.interface()->thread());
+    bus.registerVirtualObject(AccessiblePath, gate, QDBusConnection::SubPath);
+    WatchReaderBus(bus);
 }
 
 // The bridge registers itself just after it turns accessibility on.

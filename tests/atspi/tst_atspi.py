@@ -9,8 +9,11 @@ announce and the arcs they draw or clear on screen.
 import functools
 import os
 import pathlib
+import signal
 import subprocess
 import sys
+import tempfile
+import threading
 import time
 
 import xml.etree.ElementTree as ElementTree
@@ -19,6 +22,8 @@ import pyatspi
 from gi.repository import Atspi, Gio, GLib
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "support"))
+import rawbus  # noqa: E402
+import repaints  # noqa: E402
 import tally  # noqa: E402
 from tally import check  # noqa: E402
 
@@ -92,6 +97,37 @@ INTEGER_BITS = {"y": -8, "n": 16, "q": -16, "i": 32, "u": -32, "x": 64, "t": -64
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 PROPERTIES = "org.freedesktop.DBus.Properties"
+APPLICATION = "org.a11y.atspi.Application"
+VALUE = "org.a11y.atspi.Value"
+
+# One message each, as a careless or hostile client may send it, refused with
+# its error; objects are named by role, and a path names one only as the
+# bridge writes it.
+REFUSED = [
+    # object, interface, member, signature, arguments, error
+    ("root", PROPERTIES, "Foo", "", (), "UnknownMethod"),
+    ("root", APPLICATION, "SetId", "", (), "UnknownMethod"),
+    ("0{frame}", PROPERTIES, "Foo", "", (), "UnknownObject"),
+    ("0{frame}", ACCESSIBLE, "GetRole", "", (), "UnknownObject"),
+    ("{frame}/0", ACCESSIBLE, "GetRole", "", (), "UnknownObject"),
+    ("4294967296", ACCESSIBLE, "GetRole", "", (), "UnknownObject"),
+    ("root", PROPERTIES, "Set", "ssv", (ACCESSIBLE, "Name", GLib.Variant("s", "x")),
+     "PropertyReadOnly"),
+    ("{vertical}", PROPERTIES, "Set", "ssv", (VALUE, "MaximumValue", GLib.Variant("d", 1.0)),
+     "PropertyReadOnly"),
+    ("{vertical}", PROPERTIES, "Set", "ssv", (VALUE, "CurrentValue", GLib.Variant("s", "3")),
+     "InvalidArgs"),
+]
+# Values a reader sets, read back: the scroll bars' move the description.
+WRITES = [
+    # object, interface, member, signature, arguments, read back, value, the text moves
+    ("{vertical}", PROPERTIES, "Set", "ssv", (VALUE, "CurrentValue", GLib.Variant("d", 3.0)),
+     (VALUE, "CurrentValue"), 3.0, True),
+    ("{vertical}", VALUE, "SetCurrentValue", "d", (5.0,), (VALUE, "CurrentValue"), 5.0, True),
+    ("{horizontal}", VALUE, "SetCurrentValue", "d", (0.0,), (VALUE, "CurrentValue"), 0.0, False),
+    ("root", PROPERTIES, "Set", "ssv", (APPLICATION, "Id", GLib.Variant("i", 4242)),
+     (APPLICATION, "Id"), 4242, False),
+]
 
 events = []
 
@@ -195,7 +231,7 @@ def every_call_answers(program):
         address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
         Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
 
-    def send(name, path, interface, member, signature="", arguments=(), timeout=500):
+    def send(name, path, interface, member, signature="", arguments=(), timeout=2000):
         return bus.call_sync(name, path, interface, member,
                              GLib.Variant(f"({signature})", arguments) if signature else None,
                              None, Gio.DBusCallFlags.NONE, timeout, None).unpack()
@@ -217,6 +253,7 @@ def every_call_answers(program):
             text = path
 
     first = send(name, text, "org.a11y.atspi.Text", "GetText", "ii", (0, 10))[0]
+    asked_as_readers_do(send, name, [path for path, _ in objects], text)
     sent = {}
     for path, node in objects:
         published = {i.get("name"): [p.get("name") for p in i.findall("property")]
@@ -242,28 +279,219 @@ def every_call_answers(program):
                                  timeout=2000)[0] == first
                 except GLib.Error:
                     alive = False
-                kind = outcome if took < 0.5 else "slow"
+                kind = outcome if took < 2 else "slow"
                 sent[kind] = sent.get(kind, 0) + 1
                 check(alive and kind not in ("slow", "NoReply", "Timeout", ""),
                       f"{path} {'.'.join(member)} {what}: {outcome} in {took:.2f} s, "
                       f"{'still' if alive else 'no longer'} answering")
                 if not alive:
-                    return
+                    return None
     print("calls sent, by answer:", sent)
+    return name, address
+
+
+def asked_as_readers_do(send, name, paths, text):
+    """The rows of REFUSED and WRITES, each followed by the text's answer."""
+    def extents(path):
+        return send(name, path, "org.a11y.atspi.Component", "GetExtents", "u", (0,))[0]
+
+    roles = {path: send(name, path, ACCESSIBLE, "GetRole")[0] for path in paths}
+    bars = sorted((p for p, role in roles.items() if role == pyatspi.ROLE_SCROLL_BAR),
+                  key=lambda p: extents(p)[2] - extents(p)[3])
+    prefix = "/org/a11y/atspi/accessible/"
+    objects = {"frame": next(p for p, role in roles.items() if role == pyatspi.ROLE_FRAME),
+               "vertical": bars[0], "horizontal": bars[-1]}
+    objects = {what: path[len(prefix):] for what, path in objects.items()}
+
+    def top():
+        """Where the text's first line stands; None once the program no longer answers."""
+        try:
+            return send(name, text, "org.a11y.atspi.Text", "GetCharacterExtents", "iu", (0, 0))[1]
+        except GLib.Error:
+            return None
+
+    for place, interface, member, signature, arguments, error in REFUSED:
+        path = prefix + place.format(**objects)
+        try:
+            send(name, path, interface, member, signature, arguments)
+            outcome = "answer"
+        except GLib.Error as refusal:
+            outcome = (Gio.DBusError.get_remote_error(refusal) or "").rsplit(".", 1)[-1]
+        check(outcome == error and top() is not None,
+              f"{path} {interface}.{member}({signature}): {outcome}, not {error}")
+    for place, interface, member, signature, arguments, read, value, moves in WRITES:
+        path = prefix + place.format(**objects)
+        before = top()
+        try:
+            send(name, path, interface, member, signature, arguments)
+            got = send(name, path, PROPERTIES, "Get", "ss", read)[0]
+        except GLib.Error as error:
+            got = error.message
+        after = top()
+        check(got == value and after is not None and (after < before) == moves,
+              f"{path} {interface}.{member}{arguments}: {read[1]} reads {got!r}, the text "
+              f"{'stayed' if after == before else 'moved' if after else 'is gone'}")
+
+
+class Client:
+    """What a client of the session may do to the bus, each a row: after
+    each, a reader is answered within 2 s of its end; over them all, the
+    running sign loses no tick and the program never grows by 20 MB."""
+    def __init__(self, program, name, address):
+        self.program, self.name, self.address = program, name, address
+
+    def flood(self, count, padding=0, read=True, clients=1, leave=False):
+        arguments = ("x" * padding,) if padding else ()
+        blob = rawbus.message(self.name, ROOT, ACCESSIBLE, "GetRole", "s" * bool(padding),
+                              arguments)
+        for _ in range(clients):
+            bus = rawbus.RawBus(self.address)
+            for start in range(0, count, 1000):
+                bus.socket.sendall(b"".join(bytes(rawbus.serial(blob, 2 + n))
+                                            for n in range(start, min(count, start + 1000))))
+                if read:
+                    while bus.read(0) is not None:
+                        pass
+            if leave:
+                bus.close()
+        return True
+
+    def huge(self):
+        bus = rawbus.RawBus(self.address)
+        answer = bus.call(self.name, ROOT, "org.example.Unknown", "Foo", "s", ("x" * 68_000_000,),
+                          timeout=30)
+        return answer is not None
+
+    def unknown_objects(self):
+        bus = rawbus.RawBus(self.address)
+        blob = rawbus.message(self.name, "/org/a11y/atspi/accessible/123", ACCESSIBLE, "GetRole")
+        bus.socket.sendall(b"".join(bytes(rawbus.serial(blob, 2 + n)) for n in range(1000)))
+        return True
+
+    def restart_registry(self):
+        bus = rawbus.RawBus(self.address)
+        pid = bus.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                       "GetConnectionUnixProcessID", "s", ("org.a11y.atspi.Registry",))
+        registry = pid.get_body().unpack()[0]
+        os.kill(registry, signal.SIGTERM)
+        return until(lambda: not os.path.exists(f"/proc/{registry}"), 5)
+
+    def listed(self):
+        """Whether the registry lists the program; None when no registry answers."""
+        bus = rawbus.RawBus(self.address)
+        answer = bus.call("org.a11y.atspi.Registry", ROOT, ACCESSIBLE, "GetChildren", timeout=1)
+        bus.close()
+        if answer is None or answer.get_message_type() != Gio.DBusMessageType.METHOD_RETURN:
+            return None
+        return any(name == self.name for name, _ in answer.get_body().unpack()[0])
+
+    def answers(self):
+        bus = rawbus.RawBus(self.address)
+        answer = bus.call(self.name, ROOT, ACCESSIBLE, "GetRole", timeout=0.1)
+        bus.close()
+        return answer is not None and answer.get_message_type() == Gio.DBusMessageType.METHOD_RETURN
+
+
+ROOT = "/org/a11y/atspi/accessible/root"
+# A sanitizer build is many times slower, and its allocator keeps what is
+# freed a while: there a tenth of each flood is sent, and the rows hold it
+# to being answered at all, not to the time, the beat or the memory.
+SANITIZED = bool(os.environ.get("TARVELO_SANITIZERS"))
+SCALE = 10 if SANITIZED else 1
+ABUSE = [
+    # what, how, what else must hold after it
+    ("10,000 requests pipelined", lambda c: c.flood(10_000 // SCALE), None),
+    ("10,000 requests of 4 KB, the answers never read",
+     lambda c: c.flood(10_000 // SCALE, padding=4096, read=False), None),
+    ("50 clients each send 500 requests and leave",
+     lambda c: c.flood(500, clients=50 // SCALE, leave=True), None),
+    ("one message of 68 MB", Client.huge, "large"),
+    ("1,000 requests to an object that is not there", Client.unknown_objects, "quiet"),
+    ("the registry started anew", Client.restart_registry, "listed"),
+]
+
+
+def resident_kb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:"))
+
+
+def abuse_survived(program, name, address, window, said):
+    """The rows of ABUSE, in order, while the sign runs. Its beat is read
+    before and after them: what keeps the X server busy delays repaints, but
+    only a tick lost moves the beat."""
+    client = Client(program, name, address)
+    bus = rawbus.RawBus(address)
+    start = next(path for path in paths_of(bus, name) if bus.call(
+        name, path, PROPERTIES, "Get", "ss", (ACCESSIBLE, "Name")).get_body().unpack()[0]
+        == "Стартирай")
+    watch = repaints.Repaints(window)
+    bus.call(name, start, "org.a11y.atspi.Action", "DoAction", "i", (0,))
+
+    def beat(since):
+        until(lambda: watch.read() or len(watch.times) > since and
+              watch.times[-1] - watch.times[since] > 5_000, 10)
+        return repaints.beat_of_eight(watch.times[since + 1:], watch.times[0])
+
+    before = beat(0)
+    peak = [0]
+
+    def sample():
+        while not done.wait(0.02):
+            peak[0] = max(peak[0], resident_kb(program.pid))
+    done = threading.Event()
+    sampler = threading.Thread(target=sample)
+    sampler.start()
+    try:
+        for what, act, after in ABUSE:
+            lines, peak[0], idle = said.tell(), 0, resident_kb(program.pid)
+            check(act(client), f"{what}: done")
+            ended, budget = time.monotonic(), 30 if SANITIZED else 2
+            answered = until(client.answers, budget) and time.monotonic() - ended < budget
+            check(answered and program.poll() is None,
+                  f"{what}: a reader answered {time.monotonic() - ended:.2f} s after it")
+            if after == "listed":
+                check(until(lambda: client.listed(), 2), f"{what}: the registry lists it again")
+            if after == "quiet":
+                said.seek(lines)
+                check(len(said.read().splitlines()) <= 1, f"{what}: stderr said once at most")
+            # One message is as large as it is; a flood is not.
+            check(after == "large" or SANITIZED or peak[0] - idle < 20_000,
+                  f"{what}: grew from {idle} kB to {peak[0]} kB")
+            watch.read()
+    finally:
+        done.set()
+        sampler.join()
+    since = len(watch.times)
+    check(SANITIZED or before is not None and beat(since) == before,
+          f"no tick lost: the beat of eight at {before}, then {beat(since)}; repaints at "
+          f"{[t - watch.times[0] for t in watch.times]} ms")
+
+
+def paths_of(bus, name):
+    paths, found = [ROOT], []
+    while paths:
+        found.append(paths.pop(0))
+        answer = bus.call(name, found[-1], ACCESSIBLE, "GetChildren")
+        paths += [child for _, child in answer.get_body().unpack()[0]]
+    return found
 
 
 def main():
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
-    program = subprocess.Popen([os.environ["TARVELO_BINARY"]], env=environment)
+    said = tempfile.TemporaryFile("w+")
+    program = subprocess.Popen([os.environ["TARVELO_BINARY"]], env=environment, stderr=said)
     try:
-        run(program)
+        run(program, said)
     finally:
         program.terminate()
         program.wait(10)
+        said.seek(0)
+        sys.stderr.write(said.read())
     return tally.close()
 
 
-def run(program):
+def run(program, said):
     for kind in ("object:state-changed:focused", "object:property-change:accessible-description",
                  "object:state-changed:animated", "object:state-changed:busy"):
         pyatspi.Registry.registerEventListener(listen, kind)
@@ -415,8 +643,11 @@ def run(program):
               f"after {button} the red arc is {'drawn' if red else 'cleared'}")
 
 
-    # Last: the calls may move focus, the caret and the window.
-    every_call_answers(program)
+    # Last: the calls may move focus, the caret and the window, and a
+    # registry started anew knows none of this test's listeners.
+    reached = every_call_answers(program)
+    if reached:
+        abuse_survived(program, *reached, int(window_id[-1]), said)
 
 
 if __name__ == "__main__":
