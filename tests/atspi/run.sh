@@ -3,7 +3,7 @@
 # private session bus and the AT-SPI bus with its registry, as a desktop has.
 # -noreset: the bus launcher's brief X connection must not reset the server
 # while the program connects.
-#   run.sh BINARY [TEST]      TEST: tst_atspi.py (the default) or tst_orca.py
+#   run.sh BINARY [TEST]      TEST: tst_atspi.py (the default), tst_orca.py, tst_fuzz.py or fuzz.py
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 export TARVELO_BINARY=$1
