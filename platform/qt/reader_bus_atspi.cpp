@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 
 namespace platform::qt {
 
@@ -135,6 +136,35 @@ private:
 
 QPointer<BusWatch> watch;
 
+// The bridge asks the registry for every listener there is, and waits for the
+// answer in the GUI thread, each time one listener is added or removed: a
+// client that registers a thousand listeners held the sign still for seconds.
+// Here news of a burst reaches the bridge once.
+class ListenerNews final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ListenerNews(QObject *bridge) : QObject(bridge), bridge_(bridge) {}
+
+public Q_SLOTS:
+    void changed()
+    {
+        if (due_)
+            return;
+        due_ = true;
+        QTimer::singleShot(BurstMs, this, [this] {
+            due_ = false;
+            QMetaObject::invokeMethod(bridge_, "eventListenerRegistered", Q_ARG(QString, {}),
+                                      Q_ARG(QString, {}));
+        });
+    }
+
+private:
+    static constexpr int BurstMs = 100;
+    QObject *bridge_;
+    bool due_ = false;
+};
+
 void ReadAgain()
 {
     if (watch)
@@ -143,7 +173,7 @@ void ReadAgain()
 
 } // namespace
 
-void WatchReaderBus(const QDBusConnection &bus)
+void WatchReaderBus(const QDBusConnection &bus, QObject *bridge)
 {
     QDBusConnectionInterface *driver = bus.interface();
     if (!driver || watch)
@@ -158,6 +188,17 @@ void WatchReaderBus(const QDBusConnection &bus)
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), watch,
         SLOT(ownerChanged(QString, QString, QString)));
+
+    auto *news = new ListenerNews(bridge);
+    const QString path = QStringLiteral("/org/a11y/atspi/registry");
+    const auto relay = [&](const char *signal, const char *slot) {
+        QDBusConnection(bus).disconnect(Registry, path, Registry, QLatin1String(signal), bridge,
+                                        slot);
+        QDBusConnection(bus).connect(Registry, path, Registry, QLatin1String(signal), news,
+                                     SLOT(changed()));
+    };
+    relay("EventListenerRegistered", SLOT(eventListenerRegistered(QString, QString)));
+    relay("EventListenerDeregistered", SLOT(eventListenerDeregistered(QString, QString)));
 }
 
 bool HasLeftBus(const QString &client)

@@ -212,9 +212,10 @@ void StandInFrontOfBridge()
         return;
     bus.unregisterObject(AccessiblePath);
     auto *gate = new BridgeGate(bridge); // for the life of the process
-    gate->moveToThread(bus.interface()->thread());
+    // Registered first: Qt gives it a child of its own then, in this thread.
     bus.registerVirtualObject(AccessiblePath, gate, QDBusConnection::SubPath);
-    WatchReaderBus(bus);
+    gate->moveToThread(bus.interface()->thread());
+    WatchReaderBus(bus, bridge);
 }
 
 // The bridge registers itself just after it turns accessibility on.

@@ -356,6 +356,14 @@ class Client:
                 bus.close()
         return True
 
+    def listen(self, count):
+        """Event listeners registered at the registry, as a reader registers its own."""
+        bus = rawbus.RawBus(self.address)
+        blob = rawbus.message("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                              "org.a11y.atspi.Registry", "RegisterEvent", "s", ("object:x",))
+        bus.socket.sendall(b"".join(bytes(rawbus.serial(blob, 2 + n)) for n in range(count)))
+        return bus.reply_to(1 + count, 10) is not None
+
     def huge(self):
         bus = rawbus.RawBus(self.address)
         answer = bus.call(self.name, ROOT, "org.example.Unknown", "Foo", "s", ("x" * 68_000_000,),
@@ -405,6 +413,8 @@ ABUSE = [
      lambda c: c.flood(10_000 // SCALE, padding=4096, read=False), None),
     ("50 clients each send 500 requests and leave",
      lambda c: c.flood(500, clients=50 // SCALE, leave=True), None),
+    ("3,000 event listeners registered at the registry", lambda c: c.listen(3000 // SCALE),
+     "steady"),
     ("one message of 68 MB", Client.huge, "large"),
     ("1,000 requests to an object that is not there", Client.unknown_objects, "quiet"),
     ("the registry started anew", Client.restart_registry, "listed"),
@@ -444,7 +454,8 @@ def abuse_survived(program, name, address, window, said):
     sampler.start()
     try:
         for what, act, after in ABUSE:
-            lines, peak[0], idle = said.tell(), 0, resident_kb(program.pid)
+            watch.read()
+            lines, peak[0], idle, first = said.tell(), 0, resident_kb(program.pid), len(watch.times)
             check(act(client), f"{what}: done")
             ended, budget = time.monotonic(), 30 if SANITIZED else 2
             answered = until(client.answers, budget) and time.monotonic() - ended < budget
@@ -452,6 +463,11 @@ def abuse_survived(program, name, address, window, said):
                   f"{what}: a reader answered {time.monotonic() - ended:.2f} s after it")
             if after == "listed":
                 check(until(lambda: client.listed(), 2), f"{what}: the registry lists it again")
+            if after == "steady":
+                until(lambda: watch.read() or len(watch.times) > first and
+                      watch.times[-1] - watch.times[first] > 3000, 5)
+                gaps = [b - a for a, b in zip(watch.times[first - 1:], watch.times[first:])]
+                check(max(gaps) <= 1100, f"{what}: the sign repaints on its beat: {gaps} ms")
             if after == "quiet":
                 said.seek(lines)
                 check(len(said.read().splitlines()) <= 1, f"{what}: stderr said once at most")
@@ -462,6 +478,7 @@ def abuse_survived(program, name, address, window, said):
     finally:
         done.set()
         sampler.join()
+    until(lambda: watch.read(), 1)
     since = len(watch.times)
     check(SANITIZED or before is not None and beat(since) == before,
           f"no tick lost: the beat of eight at {before}, then {beat(since)}; repaints at "
