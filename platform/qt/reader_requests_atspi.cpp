@@ -103,7 +103,7 @@ public:
     }
 
 private:
-    static constexpr int PerClient = 512, InAll = 4096, Few = 16;
+    static constexpr int PerClient = 256, InAll = 1024, Few = 16;
     QMutex mutex_; // added to in the bus's thread, removed from in the GUI thread
     QHash<QString, int> clients_;
     int total_ = 0;

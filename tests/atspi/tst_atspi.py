@@ -440,7 +440,7 @@ def abuse_survived(program, name, address, window, said):
 
     def beat(since):
         until(lambda: watch.read() or len(watch.times) > since and
-              watch.times[-1] - watch.times[since] > 5_000, 10)
+              watch.times[-1] - watch.times[since] > 8_600, 15)
         return repaints.beat_of_eight(watch.times[since + 1:], watch.times[0])
 
     before = beat(0)

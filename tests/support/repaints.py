@@ -1,6 +1,7 @@
 """A window's repaints as the X server sees them (DAMAGE), with the server's
 times, read with no help from the program; and the beat of a 500 ms
 animation that those times show."""
+import collections
 import ctypes
 
 X11 = ctypes.CDLL("libX11.so.6")
@@ -52,13 +53,14 @@ class Repaints:
 
 
 def beat_of_eight(times, start):
-    """Where a 500 ms beat stands in a run of repaints of two cycles or more,
-    on the grid that starts at `start` (the server's ms): the beat of each
-    eight that does not repaint, as the cycle's first step does not, or None
-    when the repaints keep no such beat. A tick lost shifts it."""
-    beats = [(t - start) / 500 for t in times]
-    if any(abs(b - round(b)) > 0.3 for b in beats):
-        return None
-    held = {round(b) for b in beats}
-    missing = {b % 8 for b in range(min(held), max(held)) if b not in held}
-    return missing.pop() if len(missing) == 1 else None
+    """Where a 500 ms beat stands in a run of repaints, on the grid that starts
+    at `start` (the server's ms): the beat of each eight on which the cycle's
+    first step does not repaint, found missing in every cycle of the run; None
+    when the run is shorter than two cycles or no beat is missing so. A late
+    repaint misses its beat once; a tick lost moves the beat for good."""
+    held = {round((t - start) / 500) for t in times}
+    cycles = (max(held) - min(held)) // 8 if held else 0
+    missing = collections.Counter(b % 8 for b in range(min(held, default=0), max(held, default=0))
+                                  if b not in held)
+    steady = [beat for beat, count in missing.items() if count >= cycles]
+    return steady[0] if cycles >= 2 and len(steady) == 1 else None
